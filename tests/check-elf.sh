@@ -1,0 +1,24 @@
+#!/bin/sh
+# Checks the hardening of an ELF executable: in the file where it leaves a
+# mark, on its compile line where it does not (main has no array, so the
+# stack protector adds no canary, and fortification has nothing to replace).
+# usage: check-elf.sh EXECUTABLE COMPILE_COMMANDS_JSON
+set -u
+exe=$1 commands=$2
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+header=$(readelf -hW "$exe") dynamic=$(readelf -dW "$exe") segments=$(readelf -lW "$exe")
+echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent (ELF type is not DYN)"
+echo "$dynamic" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag in the dynamic section"
+echo "$segments" | grep -q GNU_RELRO || fail "no RELRO segment"
+echo "$dynamic" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "not bound immediately (partial RELRO only)"
+echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK segment: the stack would be executable"
+echo "$segments" | grep GNU_STACK | grep -q 'RWE' && fail "executable stack"
+echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "has an RPATH or RUNPATH"
+grep -q -- '-fstack-protector-strong' "$commands" || fail "compiled without -fstack-protector-strong"
+grep -q -- '-D_FORTIFY_SOURCE=[23]' "$commands" || fail "compiled without _FORTIFY_SOURCE"
+grep -Eq -- ' -O[23s] ' "$commands" || fail "compiled without optimisation, which fortification needs"
+
+[ "$failed" = 0 ] && echo "$exe: PIE, full RELRO, non-executable stack, no RPATH, stack protector, fortify"
+exit "$failed"
