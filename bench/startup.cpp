@@ -1,0 +1,210 @@
+// The cost of one whole run of greet, against the smallest process this
+// machine can start: wall time per run (start, drain the output pipe, reap),
+// instructions executed (callgrind), peak resident memory and file size.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Variant {
+    const char* name;
+    const char* path;
+};
+
+// From the build.
+const std::vector<Variant> variants = {
+    {"floor", FLOOR_PROGRAM},
+    {"greet", GREET_PROGRAM},
+    {"greet_dynamic", GREET_DYNAMIC_PROGRAM},
+};
+
+struct Child {
+    pid_t pid;
+    int output; // read end of the pipe that the child's stdout or stderr is on
+};
+
+// Starts argv with `stream` on a pipe and the other standard output on /dev/null.
+Child start(const std::vector<const char*>& argv, int stream)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], stream);
+    posix_spawn_file_actions_addopen(&actions, stream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO,
+                                     "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const char* a : argv)
+        args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (error != 0)
+        throw std::runtime_error(std::string(argv[0]) + ": " + std::strerror(error));
+    return {pid, fds[0]};
+}
+
+std::string drain(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// One whole run: start, read stdout to its end, reap.
+void whole_run(benchmark::State& state, const char* path)
+{
+    for (auto _ : state) {
+        const Child child = start({path}, STDOUT_FILENO);
+        drain(child.output);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("did not exit with status 0");
+            break;
+        }
+    }
+}
+
+// Instructions executed in one run, as callgrind counts them: the same count
+// every time, whatever else the machine is doing.
+long long instructions(const char* path)
+{
+    const Child child = start({VALGRIND_PROGRAM, "--tool=callgrind", "--callgrind-out-file=/dev/null", path},
+                              STDERR_FILENO);
+    const std::string log = drain(child.output);
+    waitpid(child.pid, nullptr, 0);
+    const auto at = log.find("Collected : ");
+    if (at == std::string::npos)
+        throw std::runtime_error("no count from callgrind for " + std::string(path) + ":\n" + log);
+    return std::stoll(log.substr(at + 12));
+}
+
+// The program's own peak resident memory in KiB, read from /proc when it is
+// about to exit. (The rusage of a reaped child would also count the memory of
+// the process it was started from, before exec replaced it.)
+long peak_rss(const char* path)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execl(path, path, nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0); // stopped at exec
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT);
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    waitpid(pid, &status, 0); // stopped at exit, its memory still mapped
+    long kib = -1;
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    char line[256];
+    while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    if (file != nullptr)
+        std::fclose(file);
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    waitpid(pid, &status, 0);
+    return kib;
+}
+
+long long file_size(const char* path)
+{
+    struct stat st{};
+    return ::stat(path, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Keeps the median wall time per run of each variant for the summary.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> median_us;
+
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports)
+            if (run.aggregate_name == "median")
+                median_us[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(reports);
+    }
+};
+
+std::string ratio(double value, double base)
+{
+    if (base <= 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", value / base);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (const Variant& v : variants)
+        benchmark::RegisterBenchmark(v.name, whole_run, v.path)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->MinTime(0.2)
+            ->Repetitions(15)
+            ->ReportAggregatesOnly(true);
+
+    // Repetitions of the variants take turns, so that a busy moment of the
+    // machine falls on all of them alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    struct Row {
+        double us;
+        long long instructions;
+        long peak_kib;
+        long long bytes;
+    };
+    std::map<std::string, Row> rows;
+    for (const Variant& v : variants)
+        rows[v.name] = {reporter.median_us[v.name], instructions(v.path), peak_rss(v.path), file_size(v.path)};
+    const Row& floor = rows["floor"];
+    const Row& dynamic = rows["greet_dynamic"];
+
+    std::printf("\n%-14s %12s %8s %8s %13s %8s %9s %8s %9s\n", "variant", "wall/run us", "/floor",
+                "/dynamic", "instructions", "/dynamic", "peak KiB", "/dynamic", "bytes");
+    for (const Variant& v : variants) {
+        const Row& r = rows[v.name];
+        std::printf("%-14s %12.1f %8s %8s %13lld %8s %9ld %8s %9lld\n", v.name, r.us,
+                    ratio(r.us, floor.us).c_str(), ratio(r.us, dynamic.us).c_str(), r.instructions,
+                    ratio(static_cast<double>(r.instructions), static_cast<double>(dynamic.instructions)).c_str(),
+                    r.peak_kib, ratio(static_cast<double>(r.peak_kib), static_cast<double>(dynamic.peak_kib)).c_str(),
+                    r.bytes);
+    }
+    return 0;
+}
