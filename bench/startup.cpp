@@ -12,12 +12,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iomanip>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -50,6 +51,7 @@ Child start(const std::vector<const char*>& argv, int stream)
     posix_spawn_file_actions_addopen(&actions, stream == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO,
                                      "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const char* a : argv)
         args.push_back(const_cast<char*>(a));
     args.push_back(nullptr);
@@ -92,8 +94,8 @@ void whole_run(benchmark::State& state, const char* path)
 // every time, whatever else the machine is doing.
 long long instructions(const char* path)
 {
-    const Child child = start({VALGRIND_PROGRAM, "--tool=callgrind", "--callgrind-out-file=/dev/null", path},
-                              STDERR_FILENO);
+    const Child child =
+        start({VALGRIND_PROGRAM, "--tool=callgrind", "--callgrind-out-file=/dev/null", path}, STDERR_FILENO);
     const std::string log = drain(child.output);
     waitpid(child.pid, nullptr, 0);
     const auto at = log.find("Collected : ");
@@ -121,13 +123,10 @@ long peak_rss(const char* path)
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     waitpid(pid, &status, 0); // stopped at exit, its memory still mapped
     long kib = -1;
-    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-    char line[256];
-    while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr)
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
-            break;
-    if (file != nullptr)
-        std::fclose(file);
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            kib = std::stol(line.substr(6));
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     waitpid(pid, &status, 0);
     return kib;
@@ -135,31 +134,34 @@ long peak_rss(const char* path)
 
 long long file_size(const char* path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 // Keeps the median wall time per run of each variant for the summary.
 class Reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> median_us;
+    [[nodiscard]] double median_us(const std::string& name) const { return median_us_.at(name); }
 
     void ReportRuns(const std::vector<Run>& reports) override
     {
         for (const Run& run : reports)
             if (run.aggregate_name == "median")
-                median_us[run.run_name.function_name] = run.GetAdjustedRealTime();
+                median_us_[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(reports);
     }
+
+private:
+    std::map<std::string, double> median_us_;
 };
 
 std::string ratio(double value, double base)
 {
     if (base <= 0)
         return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2fx", value / base);
-    return text;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << value / base << 'x';
+    return text.str();
 }
 
 } // namespace
@@ -192,19 +194,21 @@ int main(int argc, char** argv)
     };
     std::map<std::string, Row> rows;
     for (const Variant& v : variants)
-        rows[v.name] = {reporter.median_us[v.name], instructions(v.path), peak_rss(v.path), file_size(v.path)};
+        rows[v.name] = {reporter.median_us(v.name), instructions(v.path), peak_rss(v.path),
+                        file_size(v.path)};
     const Row& floor = rows["floor"];
     const Row& dynamic = rows["greet_dynamic"];
 
-    std::printf("\n%-14s %12s %8s %8s %13s %8s %9s %8s %9s\n", "variant", "wall/run us", "/floor",
-                "/dynamic", "instructions", "/dynamic", "peak KiB", "/dynamic", "bytes");
+    std::printf("\n%-14s %12s %8s %8s %13s %8s %9s %8s %9s\n", "variant", "wall/run us", "/floor", "/dynamic",
+                "instructions", "/dynamic", "peak KiB", "/dynamic", "bytes");
     for (const Variant& v : variants) {
         const Row& r = rows[v.name];
-        std::printf("%-14s %12.1f %8s %8s %13lld %8s %9ld %8s %9lld\n", v.name, r.us,
-                    ratio(r.us, floor.us).c_str(), ratio(r.us, dynamic.us).c_str(), r.instructions,
-                    ratio(static_cast<double>(r.instructions), static_cast<double>(dynamic.instructions)).c_str(),
-                    r.peak_kib, ratio(static_cast<double>(r.peak_kib), static_cast<double>(dynamic.peak_kib)).c_str(),
-                    r.bytes);
+        std::printf(
+            "%-14s %12.1f %8s %8s %13lld %8s %9ld %8s %9lld\n", v.name, r.us, ratio(r.us, floor.us).c_str(),
+            ratio(r.us, dynamic.us).c_str(), r.instructions,
+            ratio(static_cast<double>(r.instructions), static_cast<double>(dynamic.instructions)).c_str(),
+            r.peak_kib, ratio(static_cast<double>(r.peak_kib), static_cast<double>(dynamic.peak_kib)).c_str(),
+            r.bytes);
     }
     return 0;
 }

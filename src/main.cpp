@@ -5,7 +5,7 @@ int main()
 {
 #ifdef SIGPIPE
     // A reader that has gone away costs the line, never the exit status.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
 #endif
     std::printf("Hello\n");
     return 0;

@@ -1,41 +1,36 @@
 // Starts greet as a child process, the way a shell or a calling program would,
 // and checks what comes back: the exact bytes on standard output, nothing on
 // standard error, and exit status 0 rather than a signal.
+#include "child.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 // From the build: the program under test, and for greet.exe the script that
 // starts it under Wine.
 const std::string program = GREET_PROGRAM;
-const std::string launcher = GREET_LAUNCHER;
+const std::string launcher = std::string(GREET_LAUNCHER);
 const bool windows = !launcher.empty();
 // Windows text streams end a line with CR LF.
 const std::string line = windows ? "Hello\r\n" : "Hello\n";
 // Not a timing requirement: only what tells a hang from an end.
 const auto bound = std::chrono::seconds(windows ? 60 : 10);
 
+enum class Args { Given, None, NearLimit };
 enum class Env { Inherit, Empty, OddLocale };
-enum class In { OpenPipe, Terminal };
+enum class In { OpenPipe, Terminal, Closed };
 enum class Out {
     Pipe,
     NewFile,
@@ -50,15 +45,22 @@ enum class Out {
 struct Case {
     const char* name;
     std::vector<std::string> args;
+    // None: an argument vector without even the program's name. NearLimit:
+    // arguments and environment that fill nearly all the system allows.
+    Args argv = Args::Given;
     Env env = Env::Inherit;
     // An open pipe that is never written to nor closed: a program that read
     // its input would wait on it until the bound.
     In in = In::OpenPipe;
     Out out = Out::Pipe;
+    bool err_closed = false;
+    bool ignore_sigpipe = false; // as a parent that ignores SIGPIPE leaves it
+    bool cwd_deleted = false;
     bool native_only = false;
 };
 
-const std::vector<Case> cases = {
+// What a user's shell or script may hand greet.
+const std::vector<Case> starts = {
     {.name = "no_arguments"},
     {.name = "odd_arguments",
      .args = {"--help", "-h", "--version", "/?", "", " ", "--", "-", "%s%n%x%%", "a\nb",
@@ -77,58 +79,17 @@ const std::vector<Case> cases = {
     {.name = "output_full_non_blocking_pipe", .out = Out::FullNonBlockingPipe, .native_only = true},
 };
 
+// Starts that only a hostile or broken parent makes.
+const std::vector<Case> hostile_starts = {
+    {.name = "all_streams_closed", .in = In::Closed, .out = Out::Closed, .err_closed = true},
+    {.name = "reader_gone_sigpipe_ignored", .out = Out::BrokenPipe, .ignore_sigpipe = true},
+    {.name = "empty_argument_vector", .argv = Args::None},
+    {.name = "arguments_and_environment_near_limit", .argv = Args::NearLimit},
+    {.name = "working_folder_deleted", .cwd_deleted = true},
+};
+
 // Names the case in test names and failure messages.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        reset();
-        fd_ = std::exchange(other.fd_, -1);
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-struct Pipe {
-    Fd read, write;
-};
-
-Pipe make_pipe()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::strerror(errno));
-    return {Fd(fds[0]), Fd(fds[1])};
-}
-
-Fd open_or_throw(const std::string& path, int flags)
-{
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error(path + ": " + std::strerror(errno));
-    return Fd(fd);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::vector<std::string> environment(Env env)
 {
@@ -142,105 +103,52 @@ std::vector<std::string> environment(Env env)
             vars.push_back(var);
     }
     if (env == Env::OddLocale)
-        vars.insert(vars.end(), {"LANG=tr_TR.UTF-8", "LC_ALL=ja_JP.SJIS", "LC_CTYPE=xx_XX.bogus",
-                                 "LANGUAGE=ar:he", "LC_MESSAGES=C"});
+        vars.insert(vars.end(),
+                    {"LANG=tr_TR.UTF-8", "LC_ALL=ja_JP.SJIS", "LC_CTYPE=xx_XX.bogus", "LANGUAGE=ar:he",
+                     "LC_MESSAGES=C"});
     return vars;
 }
 
-struct Outcome {
-    bool ended = false; // false: still running at the bound, then killed
-    int status = -1;    // the exit status, if it exited
-    int signal = 0;     // the signal that ended it, if one did
-    std::string out;    // what reached a standard output pipe
-    std::string err;
-};
-
-std::vector<char*> c_strings(std::vector<std::string>& strings)
+// Fills arguments and environment with strings of the largest size the kernel
+// takes, up to a little under its limit for the two together.
+void fill_near_limit(std::vector<std::string>& argv, std::vector<std::string>& env)
 {
-    std::vector<char*> pointers;
-    for (auto& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Starts the program with the given streams; -1 leaves that stream closed.
-pid_t spawn(std::vector<std::string> args, std::vector<std::string> env, int in, int out, int err)
-{
-    std::vector<std::string> argv;
-    if (windows)
-        argv.push_back(launcher);
-    argv.push_back(program);
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto a = c_strings(argv);
-    auto e = c_strings(env);
-
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    int fds[] = {in, out, err};
-    // Lift the streams clear of 0-2 first, so that no dup2 overwrites another.
-    for (int& fd : fds)
-        if (fd >= 0)
-            fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    for (int i = 0; i < 3; ++i) {
-        if (fds[i] < 0)
-            ::close(i);
+    auto room = static_cast<size_t>(sysconf(_SC_ARG_MAX));
+    for (const auto* list : {&argv, &env})
+        for (const std::string& s : *list)
+            room -= s.size() + 1 + sizeof(char*);
+    room -= size_t{16} * 1024;
+    const size_t chunk = size_t{128} * 1024 - 1;
+    for (int i = 0; room > chunk + 16; ++i) {
+        if (i % 2 == 0)
+            argv.emplace_back(chunk, 'a');
         else
-            dup2(fds[i], i);
+            env.push_back("GREET_FILL_" + std::to_string(i) + "=" + std::string(chunk - 20, 'e'));
+        room -= chunk + 1 + sizeof(char*);
     }
-    // Whatever the test runner does with SIGPIPE, the program starts with the default.
-    signal(SIGPIPE, SIG_DFL);
-    execve(a[0], a.data(), e.data());
-    _exit(127);
-}
-
-void drain(Fd& fd, std::string& into)
-{
-    char buffer[4096];
-    while (fd.get() >= 0) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n > 0)
-            into.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-}
-
-// Reads the child's output until it has been reaped. A process the child left
-// behind (a wineserver, say) may hold the pipes open, so their end is not waited for.
-Outcome finish(pid_t pid, Fd out, Fd err)
-{
-    Outcome r;
-    for (Fd* fd : {&out, &err})
-        if (fd->get() >= 0)
-            fcntl(fd->get(), F_SETFL, O_NONBLOCK);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return r;
-        }
-        drain(out, r.out);
-        drain(err, r.err);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    drain(out, r.out);
-    drain(err, r.err);
-    r.ended = true;
-    if (WIFEXITED(status))
-        r.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        r.signal = WTERMSIG(status);
-    return r;
 }
 
 Outcome start(const Case& c, const std::string& file)
 {
+    Spawn s{.path = windows ? launcher : program, .env = environment(c.env)};
+    if (c.argv != Args::None) {
+        if (windows)
+            s.argv.push_back(launcher);
+        s.argv.push_back(program);
+        s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
+    }
+    if (c.argv == Args::NearLimit)
+        fill_near_limit(s.argv, s.env);
+    s.ignore_sigpipe = c.ignore_sigpipe;
+    if (c.cwd_deleted) {
+        s.doomed_cwd = file + ".d";
+        if (mkdir(s.doomed_cwd.c_str(), 0700) != 0)
+            throw std::runtime_error(s.doomed_cwd + ": " + std::strerror(errno));
+    }
+
     Pipe in = make_pipe();
-    Fd terminal, terminal_master;
+    Fd terminal;
+    Fd terminal_master;
     if (c.in == In::Terminal) {
         terminal_master = Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
         if (terminal_master.get() < 0 || grantpt(terminal_master.get()) != 0 ||
@@ -248,9 +156,11 @@ Outcome start(const Case& c, const std::string& file)
             throw std::runtime_error("no pseudo-terminal");
         terminal = open_or_throw(ptsname(terminal_master.get()), O_RDWR | O_NOCTTY);
     }
+    s.in = c.in == In::Terminal ? terminal.get() : c.in == In::OpenPipe ? in.read.get() : -1;
 
     Pipe out = make_pipe();
-    Fd child_out, full_reader;
+    Fd child_out;
+    Fd full_reader;
     switch (c.out) {
     case Out::Pipe:
         child_out = std::move(out.write);
@@ -277,22 +187,21 @@ Outcome start(const Case& c, const std::string& file)
     case Out::FullNonBlockingPipe: {
         fcntl(out.write.get(), F_SETFL, O_NONBLOCK);
         const std::string filler(4096, 'x');
-        while (::write(out.write.get(), filler.data(), filler.size()) > 0) {
-        }
+        while (::write(out.write.get(), filler.data(), filler.size()) > 0) {}
         child_out = std::move(out.write);
         full_reader = std::move(out.read); // open, and never read
         break;
     }
     }
+    s.out = child_out.get();
 
     Pipe err = make_pipe();
-    const pid_t pid = spawn(c.args, environment(c.env),
-                            c.in == In::Terminal ? terminal.get() : in.read.get(),
-                            child_out.get(), err.write.get());
+    s.err = c.err_closed ? -1 : err.write.get();
+    const pid_t pid = spawn(s);
     child_out.reset();
     err.write.reset();
     out.write.reset();
-    return finish(pid, std::move(out.read), std::move(err.read));
+    return finish(pid, std::move(out.read), std::move(err.read), bound);
 }
 
 class Greet : public testing::TestWithParam<Case> {};
@@ -324,7 +233,7 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
     ::unlink(file.c_str());
 }
 
-std::vector<Case> cases_for_this_target()
+std::vector<Case> for_this_target(const std::vector<Case>& cases)
 {
     std::vector<Case> selected;
     for (const Case& c : cases)
@@ -333,7 +242,10 @@ std::vector<Case> cases_for_this_target()
     return selected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, Greet, testing::ValuesIn(cases_for_this_target()),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto case_name = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Start, Greet, testing::ValuesIn(for_this_target(starts)), case_name);
+// Native only: Wine has a parent of its own between the test and greet.exe.
+INSTANTIATE_TEST_SUITE_P(Hostile, Greet, testing::ValuesIn(windows ? std::vector<Case>{} : hostile_starts),
+                         case_name);
 
 } // namespace

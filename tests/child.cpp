@@ -1,0 +1,143 @@
+#include "child.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Fd& Fd::operator=(Fd&& other) noexcept
+{
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+    return *this;
+}
+
+Fd::~Fd() { reset(); }
+
+void Fd::reset()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+Pipe make_pipe()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::strerror(errno));
+    return {Fd(fds[0]), Fd(fds[1])};
+}
+
+Fd open_or_throw(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    return Fd(fd);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+namespace {
+
+std::vector<char*> c_strings(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void drain(Fd& fd, std::string& into)
+{
+    char buffer[4096];
+    while (fd.get() >= 0) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n > 0)
+            into.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+}
+
+} // namespace
+
+pid_t spawn(const Spawn& s)
+{
+    // Everything the child needs is made before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<std::string> argv = s.argv;
+    std::vector<std::string> env = s.env;
+    const std::vector<char*> a = c_strings(argv);
+    const std::vector<char*> e = c_strings(env);
+
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    int fds[] = {s.in, s.out, s.err};
+    // Lift the streams clear of 0-2 first, so that no dup2 overwrites another.
+    for (int& fd : fds)
+        if (fd >= 0)
+            fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    for (int i = 0; i < 3; ++i) {
+        if (fds[i] < 0)
+            ::close(i);
+        else
+            dup2(fds[i], i);
+    }
+    // Whatever the test runner does with SIGPIPE, the program gets what the case says.
+    (void)signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (!s.doomed_cwd.empty() && (chdir(s.doomed_cwd.c_str()) != 0 || rmdir(s.doomed_cwd.c_str()) != 0))
+        _exit(126);
+    if (s.gate >= 0) {
+        char byte = 0;
+        while (::read(s.gate, &byte, 1) < 0 && errno == EINTR) {}
+    }
+    execve(s.path.c_str(), a.data(), e.data());
+    _exit(127);
+}
+
+Outcome finish(pid_t pid, Fd out, Fd err, std::chrono::seconds bound)
+{
+    Outcome r;
+    for (const Fd* fd : {&out, &err})
+        if (fd->get() >= 0)
+            fcntl(fd->get(), F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return r;
+        }
+        drain(out, r.out);
+        drain(err, r.err);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    drain(out, r.out);
+    drain(err, r.err);
+    r.ended = true;
+    if (WIFEXITED(status))
+        r.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        r.signal = WTERMSIG(status);
+    return r;
+}

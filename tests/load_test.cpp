@@ -1,0 +1,63 @@
+// Many runs of greet at once, all appending to one file: every run must leave
+// exactly one whole line, which holds because the line leaves in one write.
+#include "child.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Load, ManyRunsAtOnceAppendWholeLinesToOneFile)
+{
+    constexpr int rounds = 6;
+    constexpr int at_once = 100;
+    const std::string file = testing::TempDir() + "greet-load-" + std::to_string(getpid());
+    ::unlink(file.c_str());
+    const std::vector<std::string> argv = {GREET_PROGRAM};
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    Pipe err = make_pipe();
+
+    for (int round = 0; round < rounds; ++round) {
+        // Each run waits at a gate until all of its round have been started,
+        // then one write lets them all exec greet together.
+        Pipe gate = make_pipe();
+        std::vector<pid_t> pids;
+        for (int i = 0; i < at_once; ++i) {
+            Fd out = open_or_throw(file, O_WRONLY | O_CREAT | O_APPEND);
+            pids.push_back(spawn({.path = GREET_PROGRAM,
+                                  .argv = argv,
+                                  .env = env,
+                                  .out = out.get(),
+                                  .err = err.write.get(),
+                                  .gate = gate.read.get()}));
+        }
+        const std::string open_gate(at_once, '!');
+        ASSERT_EQ(::write(gate.write.get(), open_gate.data(), open_gate.size()), at_once);
+        for (const pid_t pid : pids) {
+            const Outcome r = finish(pid, Fd(), Fd(), std::chrono::seconds(30));
+            ASSERT_TRUE(r.ended) << "a run was still going after 30 s";
+            ASSERT_EQ(r.signal, 0) << "a run was killed by " << strsignal(r.signal);
+            ASSERT_EQ(r.status, 0);
+        }
+    }
+
+    err.write.reset();
+    char byte = 0;
+    EXPECT_EQ(::read(err.read.get(), &byte, 1), 0) << "a run wrote to standard error";
+    std::string expected;
+    for (int i = 0; i < rounds * at_once; ++i)
+        expected += "Hello\n";
+    EXPECT_EQ(read_file(file), expected);
+    ::unlink(file.c_str());
+}
+
+} // namespace
