@@ -38,6 +38,8 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   field() { dpkg-deb -f "$package" "$1"; }
   [ "$(field Package)" = greet ] || fail "Package is '$(field Package)'"
   [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+  dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/greet/changelog.gz | zcat | head -n 1 |
+    grep -q "^greet ($version) " || fail "the changelog's latest entry is not for $version"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
   field Maintainer | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer is '$(field Maintainer)'"
   [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"

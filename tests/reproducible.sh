@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds greet, greet.exe and their packages twice from clean, in two build
 # folders with different paths, and checks that every file is the same byte
-# for byte. Time stamps come from SOURCE_DATE_EPOCH, by default the time of
-# the last commit.
+# for byte. Time stamps come from SOURCE_DATE_EPOCH, by default the date of
+# the latest changelog entry, as Debian's tools take it.
 # usage: reproducible.sh SOURCE_DIR WORK_DIR
 set -eu
 src=$1 work=$2
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct)
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Timestamp)
 fi
 export SOURCE_DATE_EPOCH
 
