@@ -16,9 +16,13 @@ echo "$dynamic" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "not bound immediatel
 echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK segment: the stack would be executable"
 echo "$segments" | grep GNU_STACK | grep -q 'RWE' && fail "executable stack"
 echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "has an RPATH or RUNPATH"
-grep -q -- '-fstack-protector-strong' "$commands" || fail "compiled without -fstack-protector-strong"
-grep -q -- '-D_FORTIFY_SOURCE=[23]' "$commands" || fail "compiled without _FORTIFY_SOURCE"
-grep -Eq -- ' -O[23s] ' "$commands" || fail "compiled without optimisation, which fortification needs"
+# Every compile line of src/main.cpp must carry the flag.
+compile=$(grep '"command": .*src/main\.cpp"' "$commands")
+[ -n "$compile" ] || fail "no compile line for src/main.cpp in $commands"
+each_compile() { ! echo "$compile" | grep -Evq -- "$1"; }
+each_compile '-fstack-protector-strong' || fail "compiled without -fstack-protector-strong"
+each_compile '-D_FORTIFY_SOURCE=[23]' || fail "compiled without _FORTIFY_SOURCE"
+each_compile ' -O[23s] ' || fail "compiled without optimisation, which fortification needs"
 
 [ "$failed" = 0 ] && echo "$exe: PIE, full RELRO, non-executable stack, no RPATH, stack protector, fortify"
 exit "$failed"

@@ -23,8 +23,12 @@ for dll in $dlls; do
     *) fail "imports $dll, which a bare Windows does not have" ;;
   esac
 done
-grep -q -- '-fstack-protector-strong' "$commands" || fail "compiled without -fstack-protector-strong"
-grep -q -- '-D_FORTIFY_SOURCE=[23]' "$commands" || fail "compiled without _FORTIFY_SOURCE"
+# Every compile line of src/main.cpp must carry the flag.
+compile=$(grep '"command": .*src/main\.cpp"' "$commands")
+[ -n "$compile" ] || fail "no compile line for src/main.cpp in $commands"
+each_compile() { ! echo "$compile" | grep -Evq -- "$1"; }
+each_compile '-fstack-protector-strong' || fail "compiled without -fstack-protector-strong"
+each_compile '-D_FORTIFY_SOURCE=[23]' || fail "compiled without _FORTIFY_SOURCE"
 
 [ "$failed" = 0 ] && echo "$exe: PE32 x86 console, DYNAMIC_BASE, NX_COMPAT, .reloc, imports only" $dlls
 exit "$failed"

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -75,7 +75,8 @@ const std::vector<Case> starts = {
     {.name = "reader_already_gone", .out = Out::BrokenPipe},
     {.name = "device_full", .out = Out::DevFull},
     {.name = "output_opened_read_only", .out = Out::ReadOnly},
-    // Under Wine such a write waits forever, where Linux reports EAGAIN.
+    // Linux reports EAGAIN. Under Wine the write waits forever, as a write to
+    // a full pipe does on Windows, which has no such non-blocking mode.
     {.name = "output_full_non_blocking_pipe", .out = Out::FullNonBlockingPipe, .native_only = true},
 };
 
