@@ -53,6 +53,14 @@ std::string read_file(const std::string& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+std::vector<std::string> inherited_environment()
+{
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e)
+        vars.emplace_back(*e);
+    return vars;
+}
+
 namespace {
 
 std::vector<char*> c_strings(std::vector<std::string>& strings)

@@ -31,6 +31,8 @@ struct Pipe {
 Pipe make_pipe();
 Fd open_or_throw(const std::string& path, int flags);
 std::string read_file(const std::string& path);
+// This process's own environment, as a child would inherit it.
+std::vector<std::string> inherited_environment();
 
 struct Spawn {
     std::string path;

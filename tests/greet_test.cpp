@@ -95,8 +95,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 std::vector<std::string> environment(Env env)
 {
     std::vector<std::string> vars;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string var = *e;
+    for (const std::string& var : inherited_environment()) {
         const bool locale = var.rfind("LANG", 0) == 0 || var.rfind("LC_", 0) == 0;
         // Wine's own setting, not the program's environment.
         const bool wine = windows && var.rfind("WINEPREFIX=", 0) == 0;

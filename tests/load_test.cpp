@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -21,9 +20,7 @@ TEST(Load, ManyRunsAtOnceAppendWholeLinesToOneFile)
     const std::string file = testing::TempDir() + "greet-load-" + std::to_string(getpid());
     ::unlink(file.c_str());
     const std::vector<std::string> argv = {GREET_PROGRAM};
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
+    const std::vector<std::string> env = inherited_environment();
     Pipe err = make_pipe();
 
     for (int round = 0; round < rounds; ++round) {

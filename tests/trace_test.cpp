@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <regex>
@@ -57,15 +56,12 @@ TEST_P(Trace, DoesNothingButWriteTheLineOnce)
 {
     const Build& b = GetParam();
     const std::string log = testing::TempDir() + "greet-trace-" + b.name + "-" + std::to_string(getpid());
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        env.emplace_back(*e);
     Pipe in = make_pipe();
     Pipe out = make_pipe();
     Pipe err = make_pipe();
     const pid_t pid = spawn({.path = STRACE_PROGRAM,
                              .argv = {STRACE_PROGRAM, "-f", "-qq", "-s", "64", "-o", log, "--", b.program},
-                             .env = env,
+                             .env = inherited_environment(),
                              .in = in.read.get(),
                              .out = out.write.get(),
                              .err = err.write.get()});
