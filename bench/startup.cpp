@@ -1,6 +1,9 @@
-// The cost of one whole run of greet, against the smallest process this
-// machine can start: wall time per run (start, drain the output pipe, reap),
-// instructions executed (callgrind), peak resident memory and file size.
+// The cost of one whole run of greet, against what bounds it from below: the
+// smallest process this machine can start, the least a program that prints
+// the line can do, and an empty main linked as greet is; and against greet
+// linked to the shared C library. For each: wall time per run (start, drain
+// the output pipe, reap), instructions executed (callgrind), peak resident
+// memory and file size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,6 +33,8 @@ struct Variant {
 // From the build.
 const std::vector<Variant> variants = {
     {"floor", FLOOR_PROGRAM},
+    {"line", LINE_PROGRAM},
+    {"empty_main", EMPTY_MAIN_PROGRAM},
     {"greet", GREET_PROGRAM},
     {"greet_dynamic", GREET_DYNAMIC_PROGRAM},
 };
@@ -196,18 +201,17 @@ int main(int argc, char** argv)
     for (const Variant& v : variants)
         rows[v.name] = {reporter.median_us(v.name), instructions(v.path), peak_rss(v.path),
                         file_size(v.path)};
-    const Row& floor = rows["floor"];
-    const Row& dynamic = rows["greet_dynamic"];
-
-    std::printf("\n%-14s %12s %8s %8s %13s %8s %9s %8s %9s\n", "variant", "wall/run us", "/floor", "/dynamic",
-                "instructions", "/dynamic", "peak KiB", "/dynamic", "bytes");
+    // Each row against greet: how many times the variant greet costs.
+    const Row& greet = rows["greet"];
+    std::printf("\n%-14s %12s %10s %13s %10s %9s %10s %9s\n", "variant", "wall/run us", "greet/this",
+                "instructions", "greet/this", "peak KiB", "greet/this", "bytes");
     for (const Variant& v : variants) {
         const Row& r = rows[v.name];
         std::printf(
-            "%-14s %12.1f %8s %8s %13lld %8s %9ld %8s %9lld\n", v.name, r.us, ratio(r.us, floor.us).c_str(),
-            ratio(r.us, dynamic.us).c_str(), r.instructions,
-            ratio(static_cast<double>(r.instructions), static_cast<double>(dynamic.instructions)).c_str(),
-            r.peak_kib, ratio(static_cast<double>(r.peak_kib), static_cast<double>(dynamic.peak_kib)).c_str(),
+            "%-14s %12.1f %10s %13lld %10s %9ld %10s %9lld\n", v.name, r.us, ratio(greet.us, r.us).c_str(),
+            r.instructions,
+            ratio(static_cast<double>(greet.instructions), static_cast<double>(r.instructions)).c_str(),
+            r.peak_kib, ratio(static_cast<double>(greet.peak_kib), static_cast<double>(r.peak_kib)).c_str(),
             r.bytes);
     }
     return 0;

@@ -9,22 +9,34 @@ function(greet_harden target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion -Wformat=2 -Werror=format-security
     -fstack-protector-strong)
-  # Fortification needs the optimiser; a Debug build would only warn about it.
-  target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
   if(WIN32)
+    # MinGW-w64's headers know fortify levels 1 and 2 only. Windows probes
+    # every page of a large stack frame by its ABI, and has no CET for 32-bit
+    # programs, so neither stack clash protection nor -fcf-protection adds to it.
+    set(fortify 2)
     # -static takes libgcc and libssp (stack protector, fortify) into greet.exe,
     # so that it needs no DLL beyond those of Windows itself.
     target_link_options(${target} PRIVATE
       -static -Wl,--dynamicbase,--nxcompat,--enable-reloc-section)
   else()
+    set(fortify 3)
+    target_compile_options(${target} PRIVATE -fstack-clash-protection)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+      target_compile_options(${target} PRIVATE -fcf-protection=full)
+    endif()
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     # A static PIE skips the dynamic loader's work at every start, and still
     # loads at a random address.
     if(GREET_STATIC AND NOT arg_DYNAMIC)
       target_link_options(${target} PRIVATE -static-pie)
     else()
-      target_link_options(${target} PRIVATE -pie)
+      target_link_options(${target} PRIVATE -pie -Wl,--as-needed,--no-copy-dt-needed-entries)
     endif()
     target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now,-z,noexecstack)
   endif()
+  # Fortification needs the optimiser; a Debug build would only warn about it.
+  # A toolchain may define a level of its own first.
+  target_compile_options(${target} PRIVATE
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify}>")
 endfunction()

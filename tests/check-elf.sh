@@ -16,13 +16,33 @@ echo "$dynamic" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "not bound immediatel
 echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK segment: the stack would be executable"
 echo "$segments" | grep GNU_STACK | grep -q 'RWE' && fail "executable stack"
 echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "has an RPATH or RUNPATH"
+# Linked as needed: nothing but the C library, if anything.
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ')
+case $needed in
+"" | libc.so.6) ;;
+*) fail "needs $needed: more than the C library" ;;
+esac
+
 # Every compile line of src/main.cpp must carry the flag.
 compile=$(grep '"command": .*src/main\.cpp"' "$commands")
 [ -n "$compile" ] || fail "no compile line for src/main.cpp in $commands"
 each_compile() { ! echo "$compile" | grep -Evq -- "$1"; }
 each_compile '-fstack-protector-strong' || fail "compiled without -fstack-protector-strong"
-each_compile '-D_FORTIFY_SOURCE=[23]' || fail "compiled without _FORTIFY_SOURCE"
+each_compile '-fstack-clash-protection' || fail "compiled without -fstack-clash-protection"
+each_compile '-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3' || fail "compiled without _FORTIFY_SOURCE=3"
 each_compile ' -O[23s] ' || fail "compiled without optimisation, which fortification needs"
+each_compile '-D_GLIBCXX_ASSERTIONS' || fail "compiled without _GLIBCXX_ASSERTIONS"
+cet=
+if echo "$header" | grep -q 'Machine: *Advanced Micro Devices X86-64'; then
+  each_compile '-fcf-protection=full' || fail "compiled without -fcf-protection=full"
+  objdump -d --disassemble=main "$exe" | grep -A1 '<main>:' | grep -q endbr64 ||
+    fail "main does not begin with endbr64"
+  # The kernel enforces CET only when every object linked in carries the
+  # property, which Debian 12's C runtime does not: say what the file shows.
+  cet=$(readelf -nW "$exe" | sed -n 's/.*x86 feature: //p')
+  cet=", CET branch targets (file property: ${cet:-none})"
+fi
 
-[ "$failed" = 0 ] && echo "$exe: PIE, full RELRO, non-executable stack, no RPATH, stack protector, fortify"
+[ "$failed" = 0 ] && echo "$exe: PIE, full RELRO, non-executable stack, no RPATH, needs ${needed:-nothing}," \
+  "stack protector, stack clash protection, fortify 3, C++ library assertions$cet"
 exit "$failed"

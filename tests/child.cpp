@@ -114,6 +114,11 @@ pid_t spawn(const Spawn& s)
     (void)signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (!s.doomed_cwd.empty() && (chdir(s.doomed_cwd.c_str()) != 0 || rmdir(s.doomed_cwd.c_str()) != 0))
         _exit(126);
+    for (const Spawn::Limit& limit : s.limits) {
+        const rlimit value = {limit.value, limit.value};
+        if (setrlimit(limit.resource, &value) != 0)
+            _exit(126);
+    }
     if (s.gate >= 0) {
         char byte = 0;
         while (::read(s.gate, &byte, 1) < 0 && errno == EINTR) {}

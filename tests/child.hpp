@@ -2,6 +2,7 @@
 // collecting what it leaves behind.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -45,6 +46,11 @@ struct Spawn {
     bool ignore_sigpipe = false; // otherwise SIGPIPE has its default action
     std::string doomed_cwd;      // if set, the child enters it and removes it
     int gate = -1;               // if set, the child reads a byte from it before exec
+    struct Limit {
+        int resource; // RLIMIT_...
+        rlim_t value;
+    };
+    std::vector<Limit> limits; // set in the child before exec
 };
 
 pid_t spawn(const Spawn& s);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,8 @@ enum class Out {
     DevFull,
     ReadOnly,
     FullNonBlockingPipe,
+    SocketPeerGone,
+    HungUpTerminal,
 };
 
 struct Case {
@@ -56,8 +60,13 @@ struct Case {
     bool err_closed = false;
     bool ignore_sigpipe = false; // as a parent that ignores SIGPIPE leaves it
     bool cwd_deleted = false;
-    bool native_only = false;
+    std::vector<Spawn::Limit> limits;
+    // Why the case means nothing to a Windows program, if it does not.
+    const char* unix_only = nullptr;
 };
+
+constexpr const char* unix_limit = "a Unix resource limit, which Windows does not have";
+constexpr const char* unix_terminal = "a Unix terminal, which a Windows program never sees";
 
 // What a user's shell or script may hand greet.
 const std::vector<Case> starts = {
@@ -68,7 +77,7 @@ const std::vector<Case> starts = {
     {.name = "many_arguments", .args = std::vector<std::string>(5000, "arg")},
     {.name = "empty_environment", .env = Env::Empty},
     {.name = "odd_locale", .env = Env::OddLocale},
-    {.name = "input_from_terminal", .in = In::Terminal, .native_only = true},
+    {.name = "input_from_terminal", .in = In::Terminal, .unix_only = unix_terminal},
     {.name = "output_to_new_file", .out = Out::NewFile},
     {.name = "two_runs_appending_to_one_file", .out = Out::AppendTwice},
     {.name = "output_closed", .out = Out::Closed},
@@ -76,8 +85,28 @@ const std::vector<Case> starts = {
     {.name = "device_full", .out = Out::DevFull},
     {.name = "output_opened_read_only", .out = Out::ReadOnly},
     // Linux reports EAGAIN. Under Wine the write waits forever, as a write to
-    // a full pipe does on Windows, which has no such non-blocking mode.
-    {.name = "output_full_non_blocking_pipe", .out = Out::FullNonBlockingPipe, .native_only = true},
+    // a full pipe does on Windows.
+    {.name = "output_full_non_blocking_pipe",
+     .out = Out::FullNonBlockingPipe,
+     .unix_only = "a non-blocking pipe, which Windows does not have"},
+    // As inetd or a service manager's socket hands it over.
+    {.name = "socket_peer_gone", .out = Out::SocketPeerGone},
+    // The terminal of a session that has ended: writes fail with EIO.
+    {.name = "terminal_hung_up", .out = Out::HungUpTerminal, .unix_only = unix_terminal},
+    // A batch scheduler's or service manager's limit on the size of files
+    // written. The kernel raises SIGXFSZ when a write would pass it.
+    {.name = "file_size_limit_zero",
+     .out = Out::NewFile,
+     .limits = {{RLIMIT_FSIZE, 0}},
+     .unix_only = unix_limit},
+    {.name = "file_size_limit_below_the_line",
+     .out = Out::NewFile,
+     .limits = {{RLIMIT_FSIZE, 3}},
+     .unix_only = unix_limit},
+    // The least address space greet needs is a little over 1 MiB.
+    {.name = "address_space_limited_to_2_mib",
+     .limits = {{RLIMIT_AS, rlim_t{2} * 1024 * 1024}},
+     .unix_only = unix_limit},
 };
 
 // Starts that only a hostile or broken parent makes.
@@ -128,6 +157,19 @@ void fill_near_limit(std::vector<std::string>& argv, std::vector<std::string>& e
     }
 }
 
+struct Terminal {
+    Fd master, side; // side: what a program on the terminal holds
+};
+
+Terminal open_terminal()
+{
+    Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    Fd side = open_or_throw(ptsname(master.get()), O_RDWR | O_NOCTTY);
+    return {std::move(master), std::move(side)};
+}
+
 Outcome start(const Case& c, const std::string& file)
 {
     Spawn s{.path = windows ? launcher : program, .env = environment(c.env)};
@@ -140,6 +182,7 @@ Outcome start(const Case& c, const std::string& file)
     if (c.argv == Args::NearLimit)
         fill_near_limit(s.argv, s.env);
     s.ignore_sigpipe = c.ignore_sigpipe;
+    s.limits = c.limits;
     if (c.cwd_deleted) {
         s.doomed_cwd = file + ".d";
         if (mkdir(s.doomed_cwd.c_str(), 0700) != 0)
@@ -147,16 +190,10 @@ Outcome start(const Case& c, const std::string& file)
     }
 
     Pipe in = make_pipe();
-    Fd terminal;
-    Fd terminal_master;
-    if (c.in == In::Terminal) {
-        terminal_master = Fd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (terminal_master.get() < 0 || grantpt(terminal_master.get()) != 0 ||
-            unlockpt(terminal_master.get()) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        terminal = open_or_throw(ptsname(terminal_master.get()), O_RDWR | O_NOCTTY);
-    }
-    s.in = c.in == In::Terminal ? terminal.get() : c.in == In::OpenPipe ? in.read.get() : -1;
+    Terminal terminal;
+    if (c.in == In::Terminal)
+        terminal = open_terminal();
+    s.in = c.in == In::Terminal ? terminal.side.get() : c.in == In::OpenPipe ? in.read.get() : -1;
 
     Pipe out = make_pipe();
     Fd child_out;
@@ -192,6 +229,17 @@ Outcome start(const Case& c, const std::string& file)
         full_reader = std::move(out.read); // open, and never read
         break;
     }
+    case Out::SocketPeerGone: {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            throw std::runtime_error(std::strerror(errno));
+        child_out = Fd(fds[0]);
+        ::close(fds[1]);
+        break;
+    }
+    case Out::HungUpTerminal:
+        child_out = std::move(open_terminal().side); // its other end closed
+        break;
     }
     s.out = child_out.get();
 
@@ -209,6 +257,8 @@ class Greet : public testing::TestWithParam<Case> {};
 TEST_P(Greet, WritesOneLineAndExitsZero)
 {
     const Case& c = GetParam();
+    if (windows && c.unix_only != nullptr)
+        GTEST_SKIP() << "not for Windows: " << c.unix_only;
     const std::string file = testing::TempDir() + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 
@@ -228,22 +278,17 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         expected = line;
     else if (c.out == Out::AppendTwice)
         expected = line + line;
+    // What fitted under a limit on the file's size.
+    for (const Spawn::Limit& limit : c.limits)
+        if (limit.resource == RLIMIT_FSIZE)
+            expected.resize(std::min<size_t>(expected.size(), limit.value));
     const bool to_file = c.out == Out::NewFile || c.out == Out::AppendTwice || c.out == Out::ReadOnly;
     EXPECT_EQ(to_file ? read_file(file) : piped, expected);
     ::unlink(file.c_str());
 }
 
-std::vector<Case> for_this_target(const std::vector<Case>& cases)
-{
-    std::vector<Case> selected;
-    for (const Case& c : cases)
-        if (!(windows && c.native_only))
-            selected.push_back(c);
-    return selected;
-}
-
 const auto case_name = [](const auto& info) { return std::string(info.param.name); };
-INSTANTIATE_TEST_SUITE_P(Start, Greet, testing::ValuesIn(for_this_target(starts)), case_name);
+INSTANTIATE_TEST_SUITE_P(Start, Greet, testing::ValuesIn(starts), case_name);
 // Native only: Wine has a parent of its own between the test and greet.exe.
 INSTANTIATE_TEST_SUITE_P(Hostile, Greet, testing::ValuesIn(windows ? std::vector<Case>{} : hostile_starts),
                          case_name);

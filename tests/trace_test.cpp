@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -30,6 +31,30 @@ const std::vector<Build> builds = {
 };
 
 void PrintTo(const Build& b, std::ostream* os) { *os << b.name; }
+
+// The caller's locale: none at all, or one that is installed on every Debian
+// system, so that a program that loaded locale data would open its files.
+struct Locale {
+    const char* name;
+    std::vector<std::string> vars;
+};
+
+const std::vector<Locale> locales = {
+    {"no_locale", {}},
+    {"C_UTF_8", {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"}},
+};
+
+void PrintTo(const Locale& l, std::ostream* os) { *os << l.name; }
+
+std::vector<std::string> environment(const Locale& locale)
+{
+    std::vector<std::string> vars;
+    for (const std::string& var : inherited_environment())
+        if (var.rfind("LANG", 0) != 0 && var.rfind("LC_", 0) != 0)
+            vars.push_back(var);
+    vars.insert(vars.end(), locale.vars.begin(), locale.vars.end());
+    return vars;
+}
 
 const std::set<std::string> opens = {"open", "openat", "openat2", "creat", "open_by_handle_at"};
 const std::set<std::string> file_changes = {
@@ -50,18 +75,19 @@ bool loader_opening_libc(const std::string& call)
     return std::regex_search(call, libc);
 }
 
-class Trace : public testing::TestWithParam<Build> {};
+class Trace : public testing::TestWithParam<std::tuple<Build, Locale>> {};
 
 TEST_P(Trace, DoesNothingButWriteTheLineOnce)
 {
-    const Build& b = GetParam();
-    const std::string log = testing::TempDir() + "greet-trace-" + b.name + "-" + std::to_string(getpid());
+    const auto& [b, locale] = GetParam();
+    const std::string log =
+        testing::TempDir() + "greet-trace-" + b.name + "-" + locale.name + "-" + std::to_string(getpid());
     Pipe in = make_pipe();
     Pipe out = make_pipe();
     Pipe err = make_pipe();
     const pid_t pid = spawn({.path = STRACE_PROGRAM,
                              .argv = {STRACE_PROGRAM, "-f", "-qq", "-s", "64", "-o", log, "--", b.program},
-                             .env = inherited_environment(),
+                             .env = environment(locale),
                              .in = in.read.get(),
                              .out = out.write.get(),
                              .err = err.write.get()});
@@ -101,7 +127,11 @@ TEST_P(Trace, DoesNothingButWriteTheLineOnce)
         << line_writes[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Trace, testing::ValuesIn(builds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, Trace,
+                         testing::Combine(testing::ValuesIn(builds), testing::ValuesIn(locales)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                 std::get<1>(info.param).name;
+                         });
 
 } // namespace
