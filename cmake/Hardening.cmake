@@ -16,9 +16,11 @@ function(greet_harden target)
     # programs, so neither stack clash protection nor -fcf-protection adds to it.
     set(fortify 2)
     # -static takes libgcc and libssp (stack protector, fortify) into greet.exe,
-    # so that it needs no DLL beyond those of Windows itself.
+    # so that it needs no DLL beyond those of Windows itself. --no-seh holds
+    # because nothing linked in registers a structured exception handler; the
+    # tests check the image for one.
     target_link_options(${target} PRIVATE
-      -static -Wl,--dynamicbase,--nxcompat,--enable-reloc-section)
+      -static -Wl,--dynamicbase,--nxcompat,--enable-reloc-section,--no-seh,--tsaware)
   else()
     set(fortify 3)
     target_compile_options(${target} PRIVATE -fstack-clash-protection)

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""Checks greet.exe as Windows and a Windows user see it: a hardened 32-bit
+x86 console program that declares itself (manifest, version), registers no
+structured exception handler, and needs no DLL beyond those of Windows.
+
+usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINK_MAP VERSION LICENSE
+"""
+import json
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+import pefile
+
+exe, commands, link_map, version, licence = sys.argv[1:]
+failures = []
+
+
+def check(ok, message):
+    if not ok:
+        failures.append(message)
+
+
+pe = pefile.PE(exe)
+header, optional = pe.FILE_HEADER, pe.OPTIONAL_HEADER
+check(header.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"], "not for x86")
+check(optional.Magic == pefile.OPTIONAL_HEADER_MAGIC_PE, "not PE32")
+check(optional.Subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"], "not a console program")
+for flag in ["DYNAMIC_BASE", "NX_COMPAT", "NO_SEH", "TERMINAL_SERVER_AWARE"]:
+    check(getattr(optional, "IMAGE_DLLCHARACTERISTICS_" + flag), flag + " not set")
+check(not header.IMAGE_FILE_RELOCS_STRIPPED, "relocations stripped: the loader cannot move it")
+check(any(s.Name.rstrip(b"\0") == b".reloc" for s in pe.sections), "no .reloc section")
+
+dlls = sorted(i.dll.decode() for i in pe.DIRECTORY_ENTRY_IMPORT)
+check(dlls == ["KERNEL32.dll", "msvcrt.dll"], f"imports {dlls}, not only KERNEL32.dll and msvcrt.dll")
+
+# NO_SEH holds only while nothing in the image registers a handler: on x86
+# that is an exception registration record linked in at fs:[0], or a SafeSEH
+# table of handlers.
+code = subprocess.run(["objdump", "-d", exe], capture_output=True, text=True, check=True).stdout
+check("%fs:0x0" not in code, "code in the image registers a structured exception handler at fs:[0]")
+load_config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
+check(load_config is None or not load_config.struct.SEHandlerCount, "the image has a table of SEH handlers")
+# winpthread registers such a handler on x86.
+check("winpthread" not in open(link_map).read(), "winpthread is linked in")
+
+
+def resource(kind, ident):
+    directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for entry in directory.entries if directory else []:
+        if entry.id == kind:
+            for named in entry.directory.entries:
+                if named.id == ident:
+                    data = named.directory.entries[0].data.struct
+                    return pe.get_data(data.OffsetToData, data.Size)
+    return None
+
+
+manifest = resource(pefile.RESOURCE_TYPE["RT_MANIFEST"], 1)
+check(manifest is not None, "no manifest as resource 1 of type RT_MANIFEST")
+if manifest is not None:
+    ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3",
+          "compat": "urn:schemas-microsoft-com:compatibility.v1"}
+    root = ET.fromstring(manifest)
+    identity = root.find("v1:assemblyIdentity", ns)
+    check(identity is not None and identity.get("version") == version + ".0",
+          f"the manifest's assembly version is not {version}.0")
+    level = root.find("v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel", ns)
+    check(level is not None and level.get("level") == "asInvoker", "the manifest does not ask to run asInvoker")
+    check(level is not None and level.get("uiAccess") == "false", "the manifest does not say uiAccess false")
+    supported = {e.get("Id") for e in root.findall("compat:compatibility/compat:application/compat:supportedOS", ns)}
+    windows = {
+        "Vista": "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+        "7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+        "8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+        "10 and 11": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+    }
+    for name, guid in windows.items():
+        check(guid in supported, f"the manifest does not declare Windows {name}")
+
+check(hasattr(pe, "VS_FIXEDFILEINFO"), "no version resource")
+if hasattr(pe, "VS_FIXEDFILEINFO"):
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    major, minor, patch = (int(n) for n in version.split("."))
+    for name in ["File", "Product"]:
+        seen = (getattr(fixed, name + "VersionMS"), getattr(fixed, name + "VersionLS"))
+        check(seen == (major << 16 | minor, patch << 16), f"the numeric {name}Version is not {version}.0")
+    strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if hasattr(info, "StringTable")
+               for table in info.StringTable for k, v in table.entries.items()}
+    holder = next(line for line in open(licence) if line.startswith("Copyright ")).strip()
+    expected = {"FileVersion": version, "ProductVersion": version, "OriginalFilename": "greet.exe",
+                "InternalName": "greet", "ProductName": "greet", "LegalCopyright": holder}
+    for key, value in expected.items():
+        check(strings.get(key) == value, f"{key} is {strings.get(key)!r}, not {value!r}")
+    check(strings.get("FileDescription"), "no FileDescription")
+
+# Every compile line of src/main.cpp must carry the flag.
+lines = [c["command"] for c in json.load(open(commands)) if c["file"].endswith("src/main.cpp")]
+check(lines, f"no compile line for src/main.cpp in {commands}")
+for flag in ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-D_GLIBCXX_ASSERTIONS"]:
+    check(all(re.search(rf"(^| ){flag}( |$)", line) for line in lines), f"compiled without {flag}")
+
+for failure in failures:
+    print("FAIL:", failure)
+if not failures:
+    print(f"{exe}: PE32 x86 console, DYNAMIC_BASE, NX_COMPAT, NO_SEH, TERMINAL_SERVER_AWARE, .reloc,",
+          f"manifest asInvoker for Windows Vista to 11, version {version}, imports only", " and ".join(dlls))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Runs a Windows program under Wine, quietly and with no installer dialog to
+# wait for, in the prefix that WINEPREFIX names, and on the prefix's X
+# display when it has one: Wine draws a console only on a display.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -f "$WINEPREFIX/display" ]; then
+  DISPLAY=:$(cat "$WINEPREFIX/display")
+  export DISPLAY
+fi
+exec wine "$@"
