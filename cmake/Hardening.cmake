@@ -1,6 +1,28 @@
 # Warnings and the platform's standard hardening, applied to one target at a time.
 
-option(GREET_STATIC "On Linux, link greet as a static PIE rather than against the shared C library" ON)
+include(CheckCXXSourceCompiles)
+
+# On Linux, greet is a static PIE where the toolchain can link one (AUTO),
+# always (ON: an error where it cannot), or linked against the shared C
+# library (OFF). It is never linked other than position-independent.
+set(GREET_STATIC AUTO CACHE STRING "Link greet as a static PIE: AUTO, ON or OFF")
+set_property(CACHE GREET_STATIC PROPERTY STRINGS AUTO ON OFF)
+set(GREET_STATIC_PIE OFF)
+if(NOT WIN32 AND GREET_STATIC)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_compiles("int main() { return 0; }" GREET_CAN_LINK_STATIC_PIE)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(GREET_CAN_LINK_STATIC_PIE)
+    set(GREET_STATIC_PIE ON)
+  elseif(GREET_STATIC STREQUAL "AUTO")
+    message(STATUS "greet: ${CMAKE_CXX_COMPILER} cannot link a static PIE here, so greet is a dynamic PIE")
+  else()
+    message(FATAL_ERROR "GREET_STATIC=${GREET_STATIC}, but ${CMAKE_CXX_COMPILER} cannot link a static PIE "
+      "(see CMakeFiles/CMakeError.log). Use GREET_STATIC=AUTO or OFF for a dynamic PIE.")
+  endif()
+endif()
 
 # greet_harden(TARGET [DYNAMIC]): DYNAMIC links against the shared C library
 # whatever GREET_STATIC says.
@@ -30,10 +52,13 @@ function(greet_harden target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     # A static PIE skips the dynamic loader's work at every start, and still
     # loads at a random address.
-    if(GREET_STATIC AND NOT arg_DYNAMIC)
+    if(GREET_STATIC_PIE AND NOT arg_DYNAMIC)
       target_link_options(${target} PRIVATE -static-pie)
     else()
-      target_link_options(${target} PRIVATE -pie -Wl,--as-needed,--no-copy-dt-needed-entries)
+      # -static-libgcc: the little of libgcc that some targets' C++ needs
+      # (32-bit Arm's unwinder personality) goes into greet, which then needs
+      # the C library alone.
+      target_link_options(${target} PRIVATE -pie -static-libgcc -Wl,--as-needed,--no-copy-dt-needed-entries)
     endif()
     target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now,-z,noexecstack)
   endif()

@@ -20,11 +20,12 @@
 
 namespace {
 
-// From the build: the program under test, and for greet.exe the script that
-// starts it under Wine.
+// From the build: the program under test, and what starts it when it is not
+// for this machine: Wine for greet.exe, qemu-user for another architecture.
 const std::string program = GREET_PROGRAM;
-const std::string launcher = std::string(GREET_LAUNCHER);
-const bool windows = !launcher.empty();
+const std::vector<std::string> launcher = {GREET_LAUNCHER};
+const bool windows = GREET_WINDOWS;
+const bool emulated = !windows && !launcher.empty();
 // Windows text streams end a line with CR LF.
 const std::string line = windows ? "Hello\r\n" : "Hello\n";
 // Not a timing requirement: only what tells a hang from an end.
@@ -63,6 +64,9 @@ struct Case {
     std::vector<Spawn::Limit> limits;
     // Why the case means nothing to a Windows program, if it does not.
     const char* unix_only = nullptr;
+    // Why qemu-user, which is the process that runs a program of another
+    // architecture, cannot pass the case through to it, if it cannot.
+    const char* not_under_qemu = nullptr;
 };
 
 constexpr const char* unix_limit = "a Unix resource limit, which Windows does not have";
@@ -106,14 +110,17 @@ const std::vector<Case> starts = {
     // The least address space greet needs is a little over 1 MiB.
     {.name = "address_space_limited_to_2_mib",
      .limits = {{RLIMIT_AS, rlim_t{2} * 1024 * 1024}},
-     .unix_only = unix_limit},
+     .unix_only = unix_limit,
+     .not_under_qemu = "qemu reserves far more address space for itself"},
 };
 
 // Starts that only a hostile or broken parent makes.
 const std::vector<Case> hostile_starts = {
     {.name = "all_streams_closed", .in = In::Closed, .out = Out::Closed, .err_closed = true},
     {.name = "reader_gone_sigpipe_ignored", .out = Out::BrokenPipe, .ignore_sigpipe = true},
-    {.name = "empty_argument_vector", .argv = Args::None},
+    {.name = "empty_argument_vector",
+     .argv = Args::None,
+     .not_under_qemu = "qemu needs its own arguments to find the program"},
     {.name = "arguments_and_environment_near_limit", .argv = Args::NearLimit},
     {.name = "working_folder_deleted", .cwd_deleted = true},
 };
@@ -172,10 +179,9 @@ Terminal open_terminal()
 
 Outcome start(const Case& c, const std::string& file)
 {
-    Spawn s{.path = windows ? launcher : program, .env = environment(c.env)};
+    Spawn s{.path = launcher.empty() ? program : launcher[0], .env = environment(c.env)};
     if (c.argv != Args::None) {
-        if (windows)
-            s.argv.push_back(launcher);
+        s.argv = launcher;
         s.argv.push_back(program);
         s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
     }
@@ -259,6 +265,8 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
     const Case& c = GetParam();
     if (windows && c.unix_only != nullptr)
         GTEST_SKIP() << "not for Windows: " << c.unix_only;
+    if (emulated && c.not_under_qemu != nullptr)
+        GTEST_SKIP() << "not under qemu-user: " << c.not_under_qemu;
     const std::string file = testing::TempDir() + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 

@@ -2,9 +2,11 @@
 # Checks a package as a user installing it, or a packager reviewing it, would
 # see it: its contents, and for the .deb its control fields, lintian's verdict,
 # and the installed greet and manual page.
-# usage: check-package.sh PACKAGE VERSION
+# usage: check-package.sh PACKAGE VERSION ARCH [LAUNCHER...]
+# LAUNCHER: what runs a greet of another architecture here.
 set -u
-package=$1 version=$2
+package=$1 version=$2 arch=$3
+shift 3
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 scratch=$(mktemp -d)
@@ -40,14 +42,15 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
   dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/greet/changelog.gz | zcat | head -n 1 |
     grep -q "^greet ($version) " || fail "the changelog's latest entry is not for $version"
-  [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+  [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', not $arch"
   field Maintainer | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer is '$(field Maintainer)'"
   [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
 
   dpkg-deb -x "$package" "$scratch/root"
   greet=$scratch/root/usr/bin/greet
-  [ "$("$greet" | od -An -tx1)" = " 48 65 6c 6c 6f 0a" ] || fail "the installed greet does not print exactly Hello and a line feed"
-  "$greet" >/dev/null || fail "the installed greet exits with status $?"
+  [ "$("$@" "$greet" | od -An -tx1)" = " 48 65 6c 6c 6f 0a" ] ||
+    fail "the installed greet does not print exactly Hello and a line feed"
+  "$@" "$greet" >/dev/null || fail "the installed greet exits with status $?"
   # A static greet needs nothing; one linked against the C library depends on it.
   if readelf -d "$greet" | grep -q NEEDED; then
     field Depends | grep -q '^libc6 (>= [0-9.]*)$' || fail "Depends is '$(field Depends)', not the C library"
@@ -61,7 +64,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   grep -v 'running with root privileges' "$scratch/lintian"
   ;;
 *.tar.gz)
-  top=greet-$version-Linux
+  top=$(basename "$package" .tar.gz)
   tar -tvzf "$package" | awk '{ print $1, $2, $6 }' | expect_listing "\
 drwxr-xr-x root/root $top/bin/
 -rwxr-xr-x root/root $top/bin/greet
@@ -75,7 +78,7 @@ drwxr-xr-x root/root $top/share/man/man1/
 -rw-r--r-- root/root $top/share/man/man1/greet.1.gz"
   ;;
 *.zip)
-  top=greet-$version-win32
+  top=$(basename "$package" .zip)
   unzip -Z1 "$package" | expect_listing "\
 $top/README.txt
 $top/greet.exe"
