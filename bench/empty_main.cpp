@@ -1,2 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // What the C library's own start-up and exit cost, linked exactly as greet.
 int main() { return 0; }

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // The least any program that prints the line can do: one write of its six
 // bytes and the exit system call, with no C runtime (x86-64 Linux).
 extern "C" [[noreturn]] void _start()

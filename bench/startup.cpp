@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // The cost of one whole run of greet, against what bounds it from below: the
 // smallest process this machine can start, the least a program that prints
 // the line can do, and an empty main linked as greet is; and against greet

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # greet_debian_arch(ARCH): for the Debian architecture ARCH (arm64, s390x, ...),
 # sets GREET_GNU_TYPE (the triplet of its cross tools and libraries),
 # GREET_GNU_CPU, and GREET_EMULATOR, the qemu-user command that runs its

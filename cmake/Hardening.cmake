@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Warnings and the platform's standard hardening, applied to one target at a time.
 
 include(CheckCXXSourceCompiles)

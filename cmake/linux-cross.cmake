@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Cross-builds greet for the Debian architecture that GREET_ARCH names
 # (arm64, armhf, i386, ppc64el, riscv64, s390x) with Debian's cross compiler
 # (g++-<triplet>), and runs what it builds under qemu-user.

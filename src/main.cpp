@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 #include <csignal>
 #include <cstdio>
 

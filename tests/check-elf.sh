@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Checks the hardening of an ELF executable: in the file where it leaves a
 # mark, on its compile line where it does not (main has no array, so the
 # stack protector adds no canary, and fortification has nothing to replace).

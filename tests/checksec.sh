@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Asks Debian's checksec, a checker of its own, what it sees of an ELF
 # executable's hardening.
 # usage: checksec.sh EXECUTABLE

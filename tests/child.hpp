@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // Starting a program as a child process with chosen standard streams, and
 // collecting what it leaves behind.
 #pragma once

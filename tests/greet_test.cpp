@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // Starts greet as a child process, the way a shell or a calling program would,
 // and checks what comes back: the exact bytes on standard output, nothing on
 // standard error, and exit status 0 rather than a signal.

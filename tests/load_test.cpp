@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // Many runs of greet at once, all appending to one file: every run must leave
 // exactly one whole line, which holds because the line leaves in one write.
 #include "child.hpp"

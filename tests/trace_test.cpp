@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // Traces the system calls of one run (strace) and checks that greet does
 // nothing beyond printing its line: it opens, creates and removes no file,
 // opens no socket, never reads standard input, writes to no descriptor but

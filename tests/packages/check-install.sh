@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Installs the build tree under an unusual prefix and checks that greet and
 # its manual page land where a shell and man look for them.
 # usage: check-install.sh BUILD_DIR SCRATCH_DIR

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Checks a package as a user installing it, or a packager reviewing it, would
 # see it: its contents, and for the .deb its control fields, lintian's verdict,
 # and the installed greet and manual page.
@@ -24,6 +26,16 @@ $(cat "$scratch/diff")"
 
 case $package in
 *.deb)
+  dpkg-deb -x "$package" "$scratch/root"
+  greet=$scratch/root/usr/bin/greet
+  static=yes
+  readelf -d "$greet" | grep -q NEEDED && static=
+  # Only a static greet, which lintian takes for a shared library, needs an override.
+  override=
+  [ -n "$static" ] && override="\
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/greet"
   dpkg-deb -c "$package" | awk '{ print $1, $2, $6 }' | expect_listing "\
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
@@ -35,7 +47,7 @@ drwxr-xr-x root/root ./usr/share/doc/greet/
 -rw-r--r-- root/root ./usr/share/doc/greet/copyright
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/greet.1.gz"
+-rw-r--r-- root/root ./usr/share/man/man1/greet.1.gz$override"
 
   field() { dpkg-deb -f "$package" "$1"; }
   [ "$(field Package)" = greet ] || fail "Package is '$(field Package)'"
@@ -46,21 +58,33 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   field Maintainer | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer is '$(field Maintainer)'"
   [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
 
-  dpkg-deb -x "$package" "$scratch/root"
-  greet=$scratch/root/usr/bin/greet
   [ "$("$@" "$greet" | od -An -tx1)" = " 48 65 6c 6c 6f 0a" ] ||
     fail "the installed greet does not print exactly Hello and a line feed"
   "$@" "$greet" >/dev/null || fail "the installed greet exits with status $?"
   # A static greet needs nothing; one linked against the C library depends on it.
-  if readelf -d "$greet" | grep -q NEEDED; then
-    field Depends | grep -q '^libc6 (>= [0-9.]*)$' || fail "Depends is '$(field Depends)', not the C library"
-  else
+  # A static greet needs nothing, and names the glibc it holds, that of the
+  # C library's development package for its architecture; one linked
+  # against the C library depends on it.
+  if [ -n "$static" ]; then
     [ -z "$(field Depends)" ] || fail "a static greet depends on '$(field Depends)'"
+    dev=libc6-dev
+    [ "$arch" = "$(dpkg --print-architecture)" ] || dev=libc6-dev-$arch-cross
+    glibc=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$dev" |
+      grep -o 'glibc (= [^)]*)')
+    [ "$(field Built-Using)" = "$glibc" ] || fail "Built-Using is '$(field Built-Using)', not $glibc"
+  else
+    field Depends | grep -q '^libc6 (>= [0-9.]*)$' || fail "Depends is '$(field Depends)', not the C library"
+    [ -z "$(field Built-Using)" ] || fail "a dynamic greet says it is built using '$(field Built-Using)'"
   fi
+  copyright=$scratch/root/usr/share/doc/greet/copyright
+  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not machine-readable"
+  grep -q '^License: .*LGPL-2.1+' "$copyright" && grep -q 'GNU C Library' "$copyright" ||
+    fail "the copyright file does not name the GNU C Library and its licence"
   warnings=$(zcat "$scratch/root/usr/share/man/man1/greet.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
 
-  lintian --fail-on error "$package" >"$scratch/lintian" 2>&1 || fail "lintian reports errors"
+  lintian --fail-on error,warning "$package" >"$scratch/lintian" 2>&1 || fail "lintian reports errors or warnings"
   grep -v 'running with root privileges' "$scratch/lintian"
   ;;
 *.tar.gz)
@@ -73,6 +97,7 @@ drwxr-xr-x root/root $top/share/doc/
 drwxr-xr-x root/root $top/share/doc/greet/
 -rw-r--r-- root/root $top/share/doc/greet/changelog.gz
 -rw-r--r-- root/root $top/share/doc/greet/copyright
+-rw-r--r-- root/root $top/share/doc/greet/THIRD-PARTY-NOTICES
 drwxr-xr-x root/root $top/share/man/
 drwxr-xr-x root/root $top/share/man/man1/
 -rw-r--r-- root/root $top/share/man/man1/greet.1.gz"
@@ -81,9 +106,11 @@ drwxr-xr-x root/root $top/share/man/man1/
   top=$(basename "$package" .zip)
   unzip -Z1 "$package" | expect_listing "\
 $top/README.txt
+$top/THIRD-PARTY-NOTICES.txt
 $top/greet.exe"
-  unzip -p "$package" "$top/README.txt" | grep -q "$(printf 'Hello\r$')" ||
-    fail "README.txt does not have Windows line endings"
+  for text in README.txt THIRD-PARTY-NOTICES.txt; do
+    unzip -p "$package" "$top/$text" | grep -qv "$(printf '\r$')" && fail "$text does not have Windows line endings"
+  done
   ;;
 *)
   fail "unknown kind of package: $package"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # Builds greet, greet.exe and their packages twice from clean, in two build
 # folders with different paths, and checks that every file is the same byte
 # for byte. Time stamps come from SOURCE_DATE_EPOCH, by default the date of
@@ -23,23 +25,6 @@ for tree in first second-build; do
   done
 done
 
-# Says where two files differ: the first differing byte, and for a package
-# the members whose listing differs.
-where() {
-  cmp "$1" "$2" || true
-  case $1 in
-  *.deb) lister="dpkg-deb -c" ;;
-  *.tar.gz) lister="tar -tvzf" ;;
-  *.zip) lister="unzip -Zl" ;;
-  *) return ;;
-  esac
-  $lister "$1" >"$work/listing.1"
-  $lister "$2" >"$work/listing.2"
-  if diff -u "$work/listing.1" "$work/listing.2"; then
-    echo "(the listings are the same: the difference is inside a member)"
-  fi
-}
-
 failed=0
 checked=
 for preset in release windows; do
@@ -51,7 +36,7 @@ for preset in release windows; do
       checked="$checked $name"
       if ! cmp -s "$first" "$second"; then
         echo "DIFFERS: $name"
-        where "$first" "$second"
+        diffoscope --no-progress --text-color=never "$first" "$second"
         failed=1
       fi
     done

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 """Checks greet.exe as Windows and a Windows user see it: a hardened 32-bit
 x86 console program that declares itself (manifest, version), registers no
 structured exception handler, and needs no DLL beyond those of Windows.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
 # usage: wine-prefix.sh start|stop
 # start: prepares the Wine prefix that WINEPREFIX names, with an X display of
 # its own (Xvfb) for the consoles, then leaves one persistent wineserver for

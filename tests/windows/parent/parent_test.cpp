@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
 // Starts greet.exe the way Windows programs do, with CreateProcessW and the
 // standard handles in STARTUPINFOW, or through cmd.exe as a user types it,
 // and checks what comes back: exit code 0, nothing on the error handle, an
