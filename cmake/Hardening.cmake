@@ -39,7 +39,8 @@ function(greet_harden target)
     # every page of a large stack frame by its ABI, and has no CET for 32-bit
     # programs, so neither stack clash protection nor -fcf-protection adds to it.
     set(fortify 2)
-    # -static takes libgcc and libssp (stack protector, fortify) into greet.exe,
+    # -static takes what greet.exe uses of the toolchain's runtime (libgcc,
+    # and the stack protector's and fortify's when they are needed) into it,
     # so that it needs no DLL beyond those of Windows itself. --no-seh holds
     # because nothing linked in registers a structured exception handler; the
     # tests check the image for one.

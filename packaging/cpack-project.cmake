@@ -1,16 +1,17 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # What CPack works out as it packages, for each kind of package.
+set(program ${CPACK_GREET_BUILD_DIR}/greet)
 if(CPACK_GENERATOR STREQUAL "DEB")
   # The .deb takes the lintian override, the .tar.gz the notices.
   set(extra debian)
   # The C library is the one piece of others' code in a static greet whose
   # licence asks that its source be at hand: Debian names it in Built-Using.
   # The link map says which libc.a went in.
-  file(STRINGS ${CPACK_GREET_PROGRAM}.map libc REGEX "^/[^ (]*/libc\\.a\\(" LIMIT_COUNT 1)
+  file(STRINGS ${program}.map libc REGEX "^/[^ (]*/libc\\.a\\(" LIMIT_COUNT 1)
   if(libc)
     string(REGEX REPLACE "\\(.*" "" libc "${libc}")
-    include(${CPACK_GREET_SOURCE_DIR}/packaging/debian-source.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
     greet_debian_source(${libc} glibc built_using)
     # CPack has no Built-Using field: it follows Source, on a line of its own.
     set(CPACK_DEBIAN_PACKAGE_SOURCE "greet\nBuilt-Using: ${built_using}")
@@ -22,7 +23,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
     set(scratch ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
     file(WRITE ${scratch}/debian/control "Source: greet\n\nPackage: greet\nArchitecture: any\n")
-    execute_process(COMMAND dpkg-shlibdeps -O -l${CPACK_GREET_TARGET_LIBRARIES} ${CPACK_GREET_PROGRAM}
+    execute_process(COMMAND dpkg-shlibdeps -O -l${CPACK_GREET_TARGET_LIBRARIES} ${program}
       WORKING_DIRECTORY ${scratch} OUTPUT_VARIABLE substvars ERROR_VARIABLE errors
       OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     string(REGEX REPLACE "^shlibs:Depends=" "" depends "${substvars}")

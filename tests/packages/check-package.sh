@@ -15,7 +15,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # Compares the listing on standard input ("mode owner path" or "path" lines)
-# with the expected one given as the argument.
+# with the expected one given as the argument. Its input is redirected from a
+# file, not piped: in a pipeline it would run in a subshell, and its failure
+# would be lost.
 expect_listing() {
   sort >"$scratch/seen"
   printf '%s\n' "$1" | sort >"$scratch/expected"
@@ -32,11 +34,12 @@ case $package in
   readelf -d "$greet" | grep -q NEEDED && static=
   # Only a static greet, which lintian takes for a shared library, needs an override.
   override=
-  [ -n "$static" ] && override="\
+  [ -n "$static" ] && override="
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/greet"
-  dpkg-deb -c "$package" | awk '{ print $1, $2, $6 }' | expect_listing "\
+  dpkg-deb -c "$package" | awk '{ print $1, $2, $6 }' >"$scratch/listing"
+  expect_listing <"$scratch/listing" "\
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/greet
@@ -89,7 +92,8 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   ;;
 *.tar.gz)
   top=$(basename "$package" .tar.gz)
-  tar -tvzf "$package" | awk '{ print $1, $2, $6 }' | expect_listing "\
+  tar -tvzf "$package" | awk '{ print $1, $2, $6 }' >"$scratch/listing"
+  expect_listing <"$scratch/listing" "\
 drwxr-xr-x root/root $top/bin/
 -rwxr-xr-x root/root $top/bin/greet
 drwxr-xr-x root/root $top/share/
@@ -104,7 +108,8 @@ drwxr-xr-x root/root $top/share/man/man1/
   ;;
 *.zip)
   top=$(basename "$package" .zip)
-  unzip -Z1 "$package" | expect_listing "\
+  unzip -Z1 "$package" >"$scratch/listing"
+  expect_listing <"$scratch/listing" "\
 $top/README.txt
 $top/THIRD-PARTY-NOTICES.txt
 $top/greet.exe"
