@@ -33,13 +33,19 @@ struct Variant {
 };
 
 // From the build.
-const std::vector<Variant> variants = {
-    {"floor", FLOOR_PROGRAM},
-    {"line", LINE_PROGRAM},
-    {"empty_main", EMPTY_MAIN_PROGRAM},
-    {"greet", GREET_PROGRAM},
+const std::vector<Variant> candidates = {
+    {"exit_only", EXIT_ONLY_PROGRAM},         {"write_only", WRITE_ONLY_PROGRAM},
+    {"empty_main", EMPTY_MAIN_PROGRAM},       {"greet", GREET_PROGRAM},
     {"greet_dynamic", GREET_DYNAMIC_PROGRAM},
 };
+// The floors are built only where they can be (x86-64).
+const std::vector<Variant> variants = [] {
+    std::vector<Variant> built;
+    for (const Variant& v : candidates)
+        if (*v.path != '\0')
+            built.push_back(v);
+    return built;
+}();
 
 struct Child {
     pid_t pid;

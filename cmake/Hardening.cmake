@@ -4,13 +4,20 @@
 
 include(CheckCXXSourceCompiles)
 
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  message(FATAL_ERROR "greet builds with GCC or Clang (for Windows, MinGW-w64's GCC), not ${CMAKE_CXX_COMPILER_ID}")
+endif()
+
 # On Linux, greet is a static PIE where the toolchain can link one (AUTO),
 # always (ON: an error where it cannot), or linked against the shared C
 # library (OFF). It is never linked other than position-independent.
 set(GREET_STATIC AUTO CACHE STRING "Link greet as a static PIE: AUTO, ON or OFF")
 set_property(CACHE GREET_STATIC PROPERTY STRINGS AUTO ON OFF)
+if(NOT GREET_STATIC MATCHES "^(AUTO|ON|OFF)$")
+  message(FATAL_ERROR "GREET_STATIC is '${GREET_STATIC}': use AUTO, ON or OFF")
+endif()
 set(GREET_STATIC_PIE OFF)
-if(NOT WIN32 AND GREET_STATIC)
+if(NOT WIN32 AND NOT GREET_STATIC STREQUAL "OFF")
   set(CMAKE_REQUIRED_FLAGS -fPIE)
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
   check_cxx_source_compiles("int main() { return 0; }" GREET_CAN_LINK_STATIC_PIE)
@@ -26,13 +33,27 @@ if(NOT WIN32 AND GREET_STATIC)
   endif()
 endif()
 
+# Fortification works only in optimised code. A packager's build type (such
+# as None) brings its own flags: say so when they leave it without effect.
+if(CMAKE_BUILD_TYPE)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  string(REGEX MATCHALL "(^| )-O[^ ]*" levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  list(POP_BACK levels level)
+  if(NOT level OR level MATCHES "-O0$")
+    message(NOTICE "greet: the flags of build type ${CMAKE_BUILD_TYPE} do not optimise, so _FORTIFY_SOURCE has no effect")
+  endif()
+endif()
+
 # greet_harden(TARGET [DYNAMIC]): DYNAMIC links against the shared C library
 # whatever GREET_STATIC says.
 function(greet_harden target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "DYNAMIC" "" "")
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wconversion -Wformat=2 -Werror=format-security
-    -fstack-protector-strong)
+    -Wall -Wextra -Wpedantic -Wconversion -Wformat=2 -Werror=format-security -Werror=date-time
+    -fstack-protector-strong
+    # No build path in the file, nor in its debug information.
+    # (the later map wins where the build folder is inside the source folder).
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
   target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
   if(WIN32)
     # MinGW-w64's headers know fortify levels 1 and 2 only. Windows probes
@@ -43,9 +64,10 @@ function(greet_harden target)
     # and the stack protector's and fortify's when they are needed) into it,
     # so that it needs no DLL beyond those of Windows itself. --no-seh holds
     # because nothing linked in registers a structured exception handler; the
-    # tests check the image for one.
+    # tests check the image for one. The header's time stamp would be the
+    # time of the link: it is left at 0, as reproducible builds need.
     target_link_options(${target} PRIVATE
-      -static -Wl,--dynamicbase,--nxcompat,--enable-reloc-section,--no-seh,--tsaware)
+      -static -Wl,--dynamicbase,--nxcompat,--enable-reloc-section,--no-seh,--tsaware,--no-insert-timestamp)
   else()
     set(fortify 3)
     target_compile_options(${target} PRIVATE -fstack-clash-protection)

@@ -8,8 +8,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   # The C library is the one piece of others' code in a static greet whose
   # licence asks that its source be at hand: Debian names it in Built-Using.
   # The link map says which libc.a went in.
+  # Only dpkg knows the source package; elsewhere the field is left out.
   file(STRINGS ${program}.map libc REGEX "^/[^ (]*/libc\\.a\\(" LIMIT_COUNT 1)
-  if(libc)
+  if(libc AND CPACK_GREET_DPKG_QUERY)
     string(REGEX REPLACE "\\(.*" "" libc "${libc}")
     include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
     greet_debian_source(${libc} glibc built_using)
@@ -21,7 +22,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     # are where Debian's cross toolchain keeps them, and their shlibs name the
     # package with the architecture, which a package's own Depends leaves out.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-    set(scratch ${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps)
+    set(scratch ${CPACK_GREET_BUILD_DIR}/shlibdeps)
     file(WRITE ${scratch}/debian/control "Source: greet\n\nPackage: greet\nArchitecture: any\n")
     execute_process(COMMAND dpkg-shlibdeps -O -l${CPACK_GREET_TARGET_LIBRARIES} ${program}
       WORKING_DIRECTORY ${scratch} OUTPUT_VARIABLE substvars ERROR_VARIABLE errors

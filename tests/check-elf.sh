@@ -4,13 +4,28 @@
 # Checks the hardening of an ELF executable: in the file where it leaves a
 # mark, on its compile line where it does not (main has no array, so the
 # stack protector adds no canary, and fortification has nothing to replace).
-# usage: check-elf.sh EXECUTABLE COMPILE_COMMANDS_JSON
+# usage: check-elf.sh EXECUTABLE DEBIAN_ARCH COMPILE_COMMANDS_JSON
 set -u
-exe=$1 commands=$2
+exe=$1 arch=$2 commands=$3
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 header=$(readelf -hW "$exe") dynamic=$(readelf -dW "$exe") segments=$(readelf -lW "$exe")
+# The file is for the architecture it is named for: class, byte order, machine.
+case $arch in
+amd64) expected="ELF64 little Advanced Micro Devices X86-64" ;;
+arm64) expected="ELF64 little AArch64" ;;
+armel | armhf) expected="ELF32 little ARM" ;;
+i386) expected="ELF32 little Intel 80386" ;;
+mips64el) expected="ELF64 little MIPS R3000" ;;
+mipsel) expected="ELF32 little MIPS R3000" ;;
+ppc64el) expected="ELF64 little PowerPC64" ;;
+riscv64) expected="ELF64 little RISC-V" ;;
+s390x) expected="ELF64 big IBM S/390" ;;
+*) expected="an architecture this check knows" ;;
+esac
+seen=$(echo "$header" | sed -n 's/^ *Class: *//p; s/^ *Data: *.* \([a-z]*\) endian$/\1/p; s/^ *Machine: *//p' | paste -sd ' ')
+[ "$seen" = "$expected" ] || fail "for $arch, expected $expected, but the file is $seen"
 echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent (ELF type is not DYN)"
 echo "$dynamic" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag in the dynamic section"
 echo "$segments" | grep -q GNU_RELRO || fail "no RELRO segment"
@@ -26,7 +41,8 @@ case $needed in
 esac
 
 # Every compile line of src/main.cpp must carry the flag.
-compile=$(grep '"command": .*src/main\.cpp"' "$commands")
+# (Where the source path holds a space, the compile line quotes it.)
+compile=$(grep -E '"command": .*src/main\.cpp(\\")?",?$' "$commands")
 [ -n "$compile" ] || fail "no compile line for src/main.cpp in $commands"
 each_compile() { ! echo "$compile" | grep -Evq -- "$1"; }
 each_compile '-fstack-protector-strong' || fail "compiled without -fstack-protector-strong"
@@ -35,7 +51,7 @@ each_compile '-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3' || fail "compiled without _
 each_compile ' -O[23s] ' || fail "compiled without optimisation, which fortification needs"
 each_compile '-D_GLIBCXX_ASSERTIONS' || fail "compiled without _GLIBCXX_ASSERTIONS"
 cet=
-if echo "$header" | grep -q 'Machine: *Advanced Micro Devices X86-64'; then
+if [ "$arch" = amd64 ]; then
   each_compile '-fcf-protection=full' || fail "compiled without -fcf-protection=full"
   objdump -d --disassemble=main "$exe" | grep -A1 '<main>:' | grep -q endbr64 ||
     fail "main does not begin with endbr64"

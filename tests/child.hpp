@@ -31,6 +31,9 @@ struct Pipe {
     Fd read, write;
 };
 
+// Where a test keeps its scratch files: inside the build folder.
+inline const std::string scratch_dir = GREET_SCRATCH_DIR "/";
+
 Pipe make_pipe();
 Fd open_or_throw(const std::string& path, int flags);
 std::string read_file(const std::string& path);

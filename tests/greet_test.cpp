@@ -269,7 +269,7 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "not for Windows: " << c.unix_only;
     if (emulated && c.not_under_qemu != nullptr)
         GTEST_SKIP() << "not under qemu-user: " << c.not_under_qemu;
-    const std::string file = testing::TempDir() + "greet-" + c.name + "-" + std::to_string(getpid());
+    const std::string file = scratch_dir + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 
     const int runs = c.out == Out::AppendTwice ? 2 : 1;

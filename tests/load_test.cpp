@@ -19,7 +19,7 @@ TEST(Load, ManyRunsAtOnceAppendWholeLinesToOneFile)
 {
     constexpr int rounds = 6;
     constexpr int at_once = 100;
-    const std::string file = testing::TempDir() + "greet-load-" + std::to_string(getpid());
+    const std::string file = scratch_dir + "greet-load-" + std::to_string(getpid());
     ::unlink(file.c_str());
     const std::vector<std::string> argv = {GREET_PROGRAM};
     const std::vector<std::string> env = inherited_environment();

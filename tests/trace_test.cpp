@@ -28,7 +28,7 @@ struct Build {
 
 // From the build.
 const std::vector<Build> builds = {
-    {"default", GREET_PROGRAM, !GREET_STATIC},
+    {"default", GREET_PROGRAM, !GREET_STATIC_PIE},
     {"dynamic", GREET_DYNAMIC_PROGRAM, true},
 };
 
@@ -83,7 +83,7 @@ TEST_P(Trace, DoesNothingButWriteTheLineOnce)
 {
     const auto& [b, locale] = GetParam();
     const std::string log =
-        testing::TempDir() + "greet-trace-" + b.name + "-" + locale.name + "-" + std::to_string(getpid());
+        scratch_dir + "greet-trace-" + b.name + "-" + locale.name + "-" + std::to_string(getpid());
     Pipe in = make_pipe();
     Pipe out = make_pipe();
     Pipe err = make_pipe();

@@ -1,52 +1,60 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Builds greet, greet.exe and their packages twice from clean, in two build
-# folders with different paths, and checks that every file is the same byte
-# for byte. Time stamps come from SOURCE_DATE_EPOCH, by default the date of
-# the latest changelog entry, as Debian's tools take it.
-# usage: reproducible.sh SOURCE_DIR WORK_DIR
+# Builds greet, greet.exe and their packages twice from clean, as two
+# builders would: the second from a copy of the source at another path,
+# under another umask, and without SOURCE_DATE_EPOCH until it packs; then
+# checks that every file is the same byte for byte. The packages' time stamps
+# come from SOURCE_DATE_EPOCH, by default the date of the latest changelog
+# entry, as Debian's tools take it.
+# usage: reproducible.sh SOURCE_DIR WORK_DIR BUILD_DIR PRESET...
 set -eu
-src=$1 work=$2
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Timestamp)
-fi
-export SOURCE_DATE_EPOCH
+src=$1 work=$2 build=$3
+shift 3
+epoch=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Timestamp)}
 
 rm -rf "$work"
-for tree in first second-build; do
-  mkdir -p "$work/$tree"
-  for preset in release windows; do
-    dir=$work/$tree/$preset
-    cmake -S "$src" --preset "$preset" -B "$dir" >"$dir.log" 2>&1 &&
-      cmake --build "$dir" >>"$dir.log" 2>&1 &&
-      (cd "$dir" && cpack >>"$dir.log" 2>&1) ||
-      { cat "$dir.log"; exit 1; }
+copy="$work/zweite Quelle, größer"
+sh "$(dirname "$0")/../copy-source.sh" "$src" "$copy" "$build"
+# build SOURCE TREE UMASK EPOCH_WHILE_BUILDING
+build() {
+  mkdir -p "$work/$2"
+  for preset in $presets; do
+    dir=$work/$2/$preset
+    (
+      umask "$3"
+      [ -n "$4" ] && export SOURCE_DATE_EPOCH="$epoch" || unset SOURCE_DATE_EPOCH
+      cmake -S "$1" --preset "$preset" -B "$dir" >"$dir.log" 2>&1 &&
+        cmake --build "$dir" >>"$dir.log" 2>&1 &&
+        cd "$dir" && SOURCE_DATE_EPOCH=$epoch cpack >>"$dir.log" 2>&1
+    ) || { cat "$dir.log"; exit 1; }
   done
-done
+}
+presets=$*
+build "$src" first 0022 yes
+build "$copy" second-build 0002 ""
 
 failed=0
 checked=
-for preset in release windows; do
-  for file in greet greet.exe '*.deb' '*.tar.gz' '*.zip'; do
-    for first in "$work/first/$preset"/$file; do
-      [ -f "$first" ] || continue
-      name=${first#"$work/first/"}
-      second=$work/second-build/$name
-      checked="$checked $name"
-      if ! cmp -s "$first" "$second"; then
-        echo "DIFFERS: $name"
-        diffoscope --no-progress --text-color=never "$first" "$second"
-        failed=1
-      fi
-    done
-  done
-done
-for expected in release/greet windows/greet.exe '.deb' '.tar.gz' '.zip'; do
-  case $checked in
-  *"$expected"*) ;;
-  *) echo "MISSING: no $expected was built"; failed=1 ;;
+for preset in $presets; do
+  case $preset in
+  windows) files="greet.exe *.zip" ;;
+  *) files="greet *.deb *.tar.gz" ;;
   esac
+  cd "$work/first/$preset"
+  for file in $files; do
+    if [ ! -f "$file" ]; then
+      echo "MISSING: no $preset/$file was built"
+      failed=1
+      continue
+    fi
+    checked="$checked $preset/$file"
+    if ! cmp -s "$file" "$work/second-build/$preset/$file"; then
+      echo "DIFFERS: $preset/$file"
+      diffoscope --no-progress --text-color=never "$file" "$work/second-build/$preset/$file"
+      failed=1
+    fi
+  done
 done
 [ "$failed" = 0 ] && echo "identical in both builds:$checked"
 exit "$failed"

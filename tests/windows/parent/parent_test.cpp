@@ -15,13 +15,16 @@
 
 namespace {
 
-// Windows sees the build tree through the drive that Wine maps to /.
+// Windows sees the build tree through the drive that Wine maps to /. The
+// path is UTF-8, as Linux keeps it.
 std::wstring windows_path(const std::string& unix_path)
 {
-    std::wstring path = L"Z:";
-    for (const char c : unix_path)
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    return path;
+    std::string path = "Z:" + unix_path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    const int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+    return wide;
 }
 
 const std::wstring greet = windows_path(GREET_EXE);
