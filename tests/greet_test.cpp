@@ -269,6 +269,12 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "not for Windows: " << c.unix_only;
     if (emulated && c.not_under_qemu != nullptr)
         GTEST_SKIP() << "not under qemu-user: " << c.not_under_qemu;
+    const bool ascii_path = std::all_of(program.begin(), program.end(),
+                                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (windows && c.env != Env::Inherit && !ascii_path)
+        GTEST_SKIP() << "Wine decodes the path of greet.exe by the locale that the environment names, "
+                        "and cannot decode "
+                     << program << " by this one";
     const std::string file = scratch_dir + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 
