@@ -260,6 +260,12 @@ Outcome start(const Case& c, const std::string& file)
     return finish(pid, std::move(out.read), std::move(err.read), bound);
 }
 
+bool ascii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
 class Greet : public testing::TestWithParam<Case> {};
 
 TEST_P(Greet, WritesOneLineAndExitsZero)
@@ -269,9 +275,7 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "not for Windows: " << c.unix_only;
     if (emulated && c.not_under_qemu != nullptr)
         GTEST_SKIP() << "not under qemu-user: " << c.not_under_qemu;
-    const bool ascii_path = std::all_of(program.begin(), program.end(),
-                                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-    if (windows && c.env != Env::Inherit && !ascii_path)
+    if (windows && c.env != Env::Inherit && !ascii(program))
         GTEST_SKIP() << "Wine decodes the path of greet.exe by the locale that the environment names, "
                         "and cannot decode "
                      << program << " by this one";
