@@ -112,7 +112,14 @@ pid_t spawn(const Spawn& s)
         else
             dup2(fds[i], i);
     }
-    // Whatever the test runner does with SIGPIPE, the program gets what the case says.
+    // Whatever the test runner does with signals, the program starts as a
+    // shell starts a command: nothing blocked, the default actions, and
+    // SIGPIPE as the case says.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        (void)signal(sig, SIG_DFL);
     (void)signal(SIGPIPE, s.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (!s.doomed_cwd.empty() && (chdir(s.doomed_cwd.c_str()) != 0 || rmdir(s.doomed_cwd.c_str()) != 0))
         _exit(126);

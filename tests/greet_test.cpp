@@ -14,20 +14,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// From the build: the program under test, and what starts it when it is not
-// for this machine: Wine for greet.exe, qemu-user for another architecture.
+// From the build: the program under test, and what starts it: Wine for
+// greet.exe, qemu-user for another architecture, stdbuf for a caller's
+// buffering; whether it is linked against the shared C library.
 const std::string program = GREET_PROGRAM;
 const std::vector<std::string> launcher = {GREET_LAUNCHER};
 const bool windows = GREET_WINDOWS;
-const bool emulated = !windows && !launcher.empty();
+const bool emulated = !windows && !launcher.empty() && launcher[0].find("qemu-") != std::string::npos;
+const bool dynamic = GREET_DYNAMIC;
 // Windows text streams end a line with CR LF.
 const std::string line = windows ? "Hello\r\n" : "Hello\n";
 // Not a timing requirement: only what tells a hang from an end.
@@ -47,6 +51,7 @@ enum class Out {
     FullNonBlockingPipe,
     SocketPeerGone,
     HungUpTerminal,
+    FullBlockingPipe,
 };
 
 struct Case {
@@ -64,15 +69,21 @@ struct Case {
     bool ignore_sigpipe = false; // as a parent that ignores SIGPIPE leaves it
     bool cwd_deleted = false;
     std::vector<Spawn::Limit> limits;
+    // A termination signal sent once greet is blocked writing to a full
+    // pipe: greet must end by it, as any program does.
+    int ended_by = 0;
     // Why the case means nothing to a Windows program, if it does not.
     const char* unix_only = nullptr;
-    // Why qemu-user, which is the process that runs a program of another
-    // architecture, cannot pass the case through to it, if it cannot.
+    // Why a launcher, which is the process that the case starts, cannot
+    // pass the case through to greet, if it cannot.
+    const char* not_through_launcher = nullptr;
+    // Why qemu-user, which runs a program of another architecture, cannot.
     const char* not_under_qemu = nullptr;
 };
 
 constexpr const char* unix_limit = "a Unix resource limit, which Windows does not have";
 constexpr const char* unix_terminal = "a Unix terminal, which a Windows program never sees";
+constexpr const char* unix_signal = "a Unix signal; the Windows parents end greet.exe in their own way";
 
 // What a user's shell or script may hand greet.
 const std::vector<Case> starts = {
@@ -109,11 +120,26 @@ const std::vector<Case> starts = {
      .out = Out::NewFile,
      .limits = {{RLIMIT_FSIZE, 3}},
      .unix_only = unix_limit},
-    // The least address space greet needs is a little over 1 MiB.
-    {.name = "address_space_limited_to_2_mib",
-     .limits = {{RLIMIT_AS, rlim_t{2} * 1024 * 1024}},
+    // The least address space a static greet needs is a little over 1 MiB;
+    // a dynamic one maps the C library too.
+    {.name = "address_space_limited",
+     .limits = {{RLIMIT_AS, rlim_t{dynamic ? 4 : 2} * 1024 * 1024}},
      .unix_only = unix_limit,
      .not_under_qemu = "qemu reserves far more address space for itself"},
+    // Ctrl-C, a service manager's or timeout's stop, and a hang-up: greet
+    // ignores the signals of a failed write, never these.
+    {.name = "interrupted_while_blocked",
+     .out = Out::FullBlockingPipe,
+     .ended_by = SIGINT,
+     .unix_only = unix_signal},
+    {.name = "terminated_while_blocked",
+     .out = Out::FullBlockingPipe,
+     .ended_by = SIGTERM,
+     .unix_only = unix_signal},
+    {.name = "hung_up_while_blocked",
+     .out = Out::FullBlockingPipe,
+     .ended_by = SIGHUP,
+     .unix_only = unix_signal},
 };
 
 // Starts that only a hostile or broken parent makes.
@@ -122,7 +148,7 @@ const std::vector<Case> hostile_starts = {
     {.name = "reader_gone_sigpipe_ignored", .out = Out::BrokenPipe, .ignore_sigpipe = true},
     {.name = "empty_argument_vector",
      .argv = Args::None,
-     .not_under_qemu = "qemu needs its own arguments to find the program"},
+     .not_through_launcher = "the launcher needs its own arguments to find the program"},
     {.name = "arguments_and_environment_near_limit", .argv = Args::NearLimit},
     {.name = "working_folder_deleted", .cwd_deleted = true},
 };
@@ -177,6 +203,19 @@ Terminal open_terminal()
         throw std::runtime_error("no pseudo-terminal");
     Fd side = open_or_throw(ptsname(master.get()), O_RDWR | O_NOCTTY);
     return {std::move(master), std::move(side)};
+}
+
+// Whether the process (greet, or qemu running it) waits in a write to a
+// pipe, as the kernel names where it sleeps; within the bound.
+bool blocked_writing_a_pipe(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (read_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 Outcome start(const Case& c, const std::string& file)
@@ -248,12 +287,27 @@ Outcome start(const Case& c, const std::string& file)
     case Out::HungUpTerminal:
         child_out = std::move(open_terminal().side); // its other end closed
         break;
+    case Out::FullBlockingPipe: {
+        fcntl(out.write.get(), F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (::write(out.write.get(), filler.data(), filler.size()) > 0) {}
+        fcntl(out.write.get(), F_SETFL, 0);
+        child_out = std::move(out.write);
+        full_reader = std::move(out.read);
+        break;
+    }
     }
     s.out = child_out.get();
 
     Pipe err = make_pipe();
     s.err = c.err_closed ? -1 : err.write.get();
     const pid_t pid = spawn(s);
+    if (c.ended_by != 0) {
+        // Sent before greet blocks, the signal would prove nothing.
+        if (!blocked_writing_a_pipe(pid))
+            throw std::runtime_error("greet never blocked writing to the full pipe");
+        kill(pid, c.ended_by);
+    }
     child_out.reset();
     err.write.reset();
     out.write.reset();
@@ -275,6 +329,8 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "not for Windows: " << c.unix_only;
     if (emulated && c.not_under_qemu != nullptr)
         GTEST_SKIP() << "not under qemu-user: " << c.not_under_qemu;
+    if (!windows && !launcher.empty() && c.not_through_launcher != nullptr)
+        GTEST_SKIP() << "not through " << launcher[0] << ": " << c.not_through_launcher;
     if (windows && c.env != Env::Inherit && !ascii(program))
         GTEST_SKIP() << "Wine decodes the path of greet.exe by the locale that the environment names, "
                         "and cannot decode "
@@ -287,9 +343,13 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
     for (int i = 0; i < runs; ++i) {
         const Outcome r = start(c, file);
         ASSERT_TRUE(r.ended) << "still running after " << bound.count() << " s";
+        EXPECT_EQ(r.err, "");
+        if (c.ended_by != 0) {
+            EXPECT_EQ(r.signal, c.ended_by) << "not ended by " << strsignal(c.ended_by);
+            return;
+        }
         EXPECT_EQ(r.signal, 0) << "killed by " << strsignal(r.signal);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
         piped += r.out;
     }
 
