@@ -40,19 +40,27 @@ case $needed in
 *) fail "needs $needed: more than the C library" ;;
 esac
 
-# Every compile line of src/main.cpp must carry the flag.
+# Every compile line of src/main.cpp must end each family of flags with the
+# one expected: a flag that a later one on the line undoes does not count.
 # (Where the source path holds a space, the compile line quotes it.)
 compile=$(grep -E '"command": .*src/main\.cpp(\\")?",?$' "$commands")
 [ -n "$compile" ] || fail "no compile line for src/main.cpp in $commands"
-each_compile() { ! echo "$compile" | grep -Evq -- "$1"; }
-each_compile '-fstack-protector-strong' || fail "compiled without -fstack-protector-strong"
-each_compile '-fstack-clash-protection' || fail "compiled without -fstack-clash-protection"
-each_compile '-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3' || fail "compiled without _FORTIFY_SOURCE=3"
-each_compile ' -O[23s] ' || fail "compiled without optimisation, which fortification needs"
-each_compile '-D_GLIBCXX_ASSERTIONS' || fail "compiled without _GLIBCXX_ASSERTIONS"
+last_is() { # FAMILY EXPECTED: extended regular expressions for one word
+  echo "$compile" | while IFS= read -r line; do
+    printf '%s\n' "$line" | tr ' ' '\n' | sed 's/^-Wp,//' | grep -Ex -- "$1" | tail -n 1 | grep -Eqx -- "$2" ||
+      echo undone
+  done | grep -q undone && return 1
+  return 0
+}
+last_is '-f(no-)?stack-protector(-all|-strong|-explicit)?' '-fstack-protector-strong' ||
+  fail "compiled without -fstack-protector-strong"
+last_is '-f(no-)?stack-clash-protection' '-fstack-clash-protection' || fail "compiled without -fstack-clash-protection"
+last_is '-[UD]_FORTIFY_SOURCE(=[0-9]+)?' '-D_FORTIFY_SOURCE=3' || fail "compiled without _FORTIFY_SOURCE=3"
+last_is '-O.*' '-O[23s]' || fail "compiled without optimisation, which fortification needs"
+last_is '-[UD]_GLIBCXX_ASSERTIONS(=.*)?' '-D_GLIBCXX_ASSERTIONS' || fail "compiled without _GLIBCXX_ASSERTIONS"
 cet=
 if [ "$arch" = amd64 ]; then
-  each_compile '-fcf-protection=full' || fail "compiled without -fcf-protection=full"
+  last_is '-fcf-protection(=[a-z]+)?' '-fcf-protection(=full)?' || fail "compiled without -fcf-protection=full"
   objdump -d --disassemble=main "$exe" | grep -A1 '<main>:' | grep -q endbr64 ||
     fail "main does not begin with endbr64"
   # The kernel enforces CET only when every object linked in carries the

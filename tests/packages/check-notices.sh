@@ -1,30 +1,50 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks that the notices a package carries cover every piece of others' code
-# that the link put into greet: each library and start file that the linker
-# map shows was used must be named on a "Linked in:" line.
+# Checks the notices a package carries against the linker map of the program
+# in it: the "Linked in:" lines name exactly what the link took (every archive
+# that gave members, every object file it loaded), no more and no less; and
+# where dpkg knows the packages they come from, the notices carry each
+# package's copyright in full and state its source package and version.
 # usage: check-notices.sh PACKAGE LINK_MAP
 set -u
 package=$1 map=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 case $package in
-*.tar.gz) notices=$(tar -xOzf "$package" --wildcards '*/share/doc/greet/THIRD-PARTY-NOTICES') ;;
-*.zip) notices=$(unzip -p "$package" '*/THIRD-PARTY-NOTICES.txt' | tr -d '\r') ;;
-esac
-[ -n "${notices:-}" ] || { echo "FAIL: $package carries no notices"; exit 1; }
+*.tar.gz) tar -xOzf "$package" --wildcards '*/share/doc/greet/THIRD-PARTY-NOTICES' ;;
+*.zip) unzip -p "$package" '*/THIRD-PARTY-NOTICES.txt' | tr -d '\r' ;;
+esac >"$scratch/notices"
+[ -s "$scratch/notices" ] || { echo "FAIL: $package carries no notices"; exit 1; }
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
 
-# Archives that gave members to the link, and start files it loaded; the
-# program's own objects are given to the linker by relative paths.
-linked=$({
+# The program's own objects are given to the linker by relative paths.
+{
   sed -n 's|^\(/[^ (]*\.a\)(.*|\1|p' "$map"
   sed -n 's|^LOAD \(/[^ ]*\.o\)$|\1|p' "$map"
-} | xargs -n 1 basename | sort -u)
-[ -n "$linked" ] || { echo "FAIL: $map names nothing linked in"; exit 1; }
-covered=$(echo "$notices" | sed -n 's/^ *Linked in: *//p' | tr ', ' '\n\n' | sort -u)
+} | sort -u >"$scratch/paths"
+xargs -n 1 basename <"$scratch/paths" | sort -u >"$scratch/linked"
+sed -n 's/^ *Linked in: *//p' "$scratch/notices" | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort >"$scratch/named"
+diff "$scratch/linked" "$scratch/named" >"$scratch/diff" ||
+  fail "the notices name other files than the link took (< linked, > named):
+$(cat "$scratch/diff")"
 
-failed=0
-for file in $linked; do
-  echo "$covered" | grep -qx "$file" || { echo "FAIL: $file is linked in, and the notices do not cover it"; failed=1; }
-done
-[ "$failed" = 0 ] && echo "$package: the notices cover all that is linked in:" $linked
+if command -v dpkg-query >/dev/null; then
+  while read -r path; do
+    dpkg-query -S "$(realpath "$path")" | sed 's/[:,].*//'
+  done <"$scratch/paths" | sort -u >"$scratch/packages"
+  stated=$(sed -n 's/.*the Debian source package \([^ ]* (= [^)]*)\).*/\1/p' "$scratch/notices")
+  while read -r owner; do
+    copyright=/usr/share/doc/$owner/copyright
+    missing=$(grep -vxFf "$scratch/notices" "$copyright" | head -n 3)
+    [ -z "$missing" ] || fail "the notices do not carry the copyright of $owner whole; missing, for one:
+$missing"
+    sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$owner")
+    echo "$stated" | while read -r source; do
+      case ", $sources," in *", $source,"* | *"$source,"*) echo found ;; esac
+    done | grep -q found || fail "the notices state no source that $owner was built from ($sources)"
+  done <"$scratch/packages"
+fi
+[ "$failed" = 0 ] && echo "$package: the notices name exactly what is linked in:" $(cat "$scratch/linked")
 exit "$failed"

@@ -1,0 +1,44 @@
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
+# Run once greet is linked: writes OUTPUT from TEMPLATE with the "Linked in:"
+# lists of what the link map MAP shows the link took, each file under the
+# component it comes from. A file of no known component stops the build,
+# so that nothing linked in goes unnamed.
+# usage: cmake -DMAP=... -DTEMPLATE=... -DOUTPUT=... -DWINDOWS=ON|OFF -P notices.cmake
+file(STRINGS ${MAP} lines)
+set(linked)
+foreach(line IN LISTS lines)
+  # An archive that gave members, or an object file loaded whole; the
+  # program's own objects are given to the linker by relative paths.
+  if(line MATCHES "^(/[^ (]*\\.a)\\(")
+    get_filename_component(name "${CMAKE_MATCH_1}" NAME)
+    list(APPEND linked ${name})
+  elseif(line MATCHES "^LOAD (/[^ ]*\\.o)$")
+    get_filename_component(name "${CMAKE_MATCH_1}" NAME)
+    list(APPEND linked ${name})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES linked)
+list(SORT linked)
+
+set(GCC_LINKED)
+set(GLIBC_LINKED)
+set(MINGW_LINKED)
+foreach(name IN LISTS linked)
+  if(name MATCHES "^(libgcc|libgcc_eh|libssp|libssp_nonshared)\\.a$|^crt(begin|end)S?\\.o$")
+    list(APPEND GCC_LINKED ${name})
+  elseif(NOT WINDOWS AND name MATCHES "^(libc|libc_nonshared)\\.a$|^(|S|r)crt1\\.o$|^crt[in]\\.o$")
+    list(APPEND GLIBC_LINKED ${name})
+  elseif(WINDOWS AND name MATCHES "^lib(mingw32|mingwex|msvcrt|kernel32)\\.a$|^crt2\\.o$")
+    list(APPEND MINGW_LINKED ${name})
+  else()
+    message(FATAL_ERROR "greet is linked with ${name}, which the notices do not cover (${MAP})")
+  endif()
+endforeach()
+
+file(READ ${TEMPLATE} text)
+foreach(component GCC GLIBC MINGW)
+  list(JOIN ${component}_LINKED ", " names)
+  string(REPLACE "@${component}_LINKED@" "${names}" text "${text}")
+endforeach()
+file(WRITE ${OUTPUT} "${text}")
