@@ -26,6 +26,39 @@ expect_listing() {
 $(cat "$scratch/diff")"
 }
 
+# The machine-readable copyright: every licence that a Files paragraph names
+# has a License paragraph of its own; the paragraph of usr/bin/greet names
+# exactly the licences of greet and of what is linked into it; and it speaks
+# of a Built-Using field where, and only where, the package has one.
+check_copyright() { # FILE BUILT_USING
+  head -n 1 "$1" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not machine-readable"
+  awk -v RS= '
+    /^Files:|\nFiles:/ {
+      licence = $0; sub(/.*(^|\n)License: */, "", licence); sub(/\n.*/, "", licence)
+      n = split(licence, names, / and /)
+      for (i = 1; i <= n; i++) {
+        print "named " names[i]
+        if ($0 ~ /(^|[ \n])usr\/bin\/greet([ \n]|$)/) print "greet " names[i]
+      }
+      next
+    }
+    /^License:/ { licence = $0; sub(/^License: */, "", licence); sub(/\n.*/, "", licence); print "defined " licence }
+  ' "$1" >"$scratch/licences"
+  for named in $(sed -n 's/^named //p' "$scratch/licences" | tr ' ' '~' | sort -u); do
+    grep -qxF "defined $(echo "$named" | tr '~' ' ')" "$scratch/licences" ||
+      fail "the copyright names the licence $(echo "$named" | tr '~' ' ') and has no paragraph for it"
+  done
+  greet=$(sed -n 's/^greet //p' "$scratch/licences" | sort | paste -sd ';')
+  [ "$greet" = "GPL-3+ with GCC-exception-3.1;LGPL-2.1+;MIT" ] ||
+    fail "the copyright gives usr/bin/greet the licences '$greet', not those of greet, glibc and libgcc"
+  if [ -n "$2" ]; then
+    grep -q "Built-Using" "$1" || fail "the copyright does not say what the Built-Using field names"
+  else
+    grep -q "Built-Using" "$1" && fail "the copyright speaks of a Built-Using field that the package does not have"
+  fi
+}
+
 case $package in
 *.deb)
   dpkg-deb -x "$package" "$scratch/root"
@@ -79,11 +112,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
     field Depends | grep -q '^libc6 (>= [0-9.]*)$' || fail "Depends is '$(field Depends)', not the C library"
     [ -z "$(field Built-Using)" ] || fail "a dynamic greet says it is built using '$(field Built-Using)'"
   fi
-  copyright=$scratch/root/usr/share/doc/greet/copyright
-  head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-    fail "the copyright file is not machine-readable"
-  grep -q '^License: .*LGPL-2.1+' "$copyright" && grep -q 'GNU C Library' "$copyright" ||
-    fail "the copyright file does not name the GNU C Library and its licence"
+  check_copyright "$scratch/root/usr/share/doc/greet/copyright" "$(field Built-Using)"
   warnings=$(zcat "$scratch/root/usr/share/man/man1/greet.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
 
@@ -110,6 +139,8 @@ drwxr-xr-x root/root $top/share/doc/greet/
 drwxr-xr-x root/root $top/share/man/
 drwxr-xr-x root/root $top/share/man/man1/
 -rw-r--r-- root/root $top/share/man/man1/greet.1.gz"
+  tar -xzf "$package" -C "$scratch" "$top/share/doc/greet/copyright"
+  check_copyright "$scratch/$top/share/doc/greet/copyright" ""
   ;;
 *.zip)
   top=$(basename "$package" .zip)
