@@ -9,13 +9,16 @@ file(STRINGS ${MAP} lines)
 set(linked)
 foreach(line IN LISTS lines)
   # An archive that gave members, or an object file loaded whole; the
-  # program's own objects are given to the linker by relative paths.
+  # program's own objects are given to the linker by relative paths, or
+  # come from link-time optimisation.
   if(line MATCHES "^(/[^ (]*\\.a)\\(")
     get_filename_component(name "${CMAKE_MATCH_1}" NAME)
     list(APPEND linked ${name})
   elseif(line MATCHES "^LOAD (/[^ ]*\\.o)$")
     get_filename_component(name "${CMAKE_MATCH_1}" NAME)
-    list(APPEND linked ${name})
+    if(NOT name MATCHES "^cc[A-Za-z0-9_]+\\.(ltrans|debug)")
+      list(APPEND linked ${name})
+    endif()
   endif()
 endforeach()
 list(REMOVE_DUPLICATES linked)

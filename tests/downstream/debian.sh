@@ -13,7 +13,7 @@ tree=$work/greet
 sh "$tests/copy-source.sh" "$src" "$tree" "$build"
 mkdir -p "$tree/debian/source"
 cp "$src/packaging/changelog" "$tree/debian/changelog"
-cp "$src/packaging/copyright" "$tree/debian/copyright"
+cp "$build/packaging/debian/copyright" "$tree/debian/copyright"
 grep -v '^#' "$src/packaging/lintian-overrides" >"$tree/debian/greet.lintian-overrides"
 echo "3.0 (native)" >"$tree/debian/source/format"
 cat >"$tree/debian/control" <<'CONTROL'
@@ -40,7 +40,12 @@ grep -E '^[0-9]+% tests passed|tests failed' "$work/build.log"
 
 failed=0
 deb=$(ls "$work"/greet_*_"$arch".deb)
-lintian --fail-on error,warning "$deb" || { echo "FAIL: lintian reports errors or warnings"; failed=1; }
+# lintian cannot unpack under a path that is not ASCII: it then works in the
+# system's temporary folder.
+(
+  case ${TMPDIR:-} in *[!\ -~]*) unset TMPDIR ;; esac
+  lintian --fail-on error,warning "$deb"
+) || { echo "FAIL: lintian reports errors or warnings"; failed=1; }
 greet=$(ls "$tree"/obj-*/greet)
 sh "$tests/check-elf.sh" "$greet" "$arch" "$(dirname "$greet")/compile_commands.json" || failed=1
 sh "$tests/checksec.sh" "$greet" || failed=1

@@ -19,10 +19,11 @@ esac >"$scratch/notices"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# The program's own objects are given to the linker by relative paths.
+# The program's own objects are given to the linker by relative paths, or
+# come from link-time optimisation.
 {
   sed -n 's|^\(/[^ (]*\.a\)(.*|\1|p' "$map"
-  sed -n 's|^LOAD \(/[^ ]*\.o\)$|\1|p' "$map"
+  sed -n 's|^LOAD \(/[^ ]*\.o\)$|\1|p' "$map" | grep -Ev '/cc[A-Za-z0-9_]+\.(ltrans|debug)[^/]*\.o$'
 } | sort -u >"$scratch/paths"
 xargs -n 1 basename <"$scratch/paths" | sort -u >"$scratch/linked"
 sed -n 's/^ *Linked in: *//p' "$scratch/notices" | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort >"$scratch/named"
