@@ -3,9 +3,10 @@
 # SPDX-License-Identifier: MIT
 # usage: wine-prefix.sh start|stop
 # start: prepares the Wine prefix that WINEPREFIX names, with an X display of
-# its own (Xvfb) for the consoles, then leaves one persistent wineserver for
-# the cases to share: a server started by a case would inherit that case's
-# pipes. stop: ends both.
+# its own (Xvfb) for the consoles, and leaves one persistent wineserver with
+# Wine's system processes running for the cases to share: a server or a
+# system process started by a case would inherit that case's pipes and hold
+# them open. stop: ends both.
 set -e
 stop() {
   wineserver -k 2>/dev/null || true
@@ -26,6 +27,9 @@ done
 [ -s "$WINEPREFIX/display.new" ] || { echo "Xvfb did not start"; exit 1; }
 mv "$WINEPREFIX/display.new" "$WINEPREFIX/display"
 
-"$(dirname "$0")/wine.sh" wineboot -i
-wineserver -w
+# The persistent server first, then the prefix and Wine's system processes
+# (services, plugplay, rpcss...), which live as long as the server does and
+# inherit the handles of the program that starts them: here /dev/null, not
+# the pipes of a case.
 wineserver -p </dev/null >/dev/null 2>&1
+"$(dirname "$0")/wine.sh" wineboot -i </dev/null >/dev/null 2>&1
