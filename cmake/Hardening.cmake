@@ -55,13 +55,16 @@ function(greet_harden target)
     # (the later map wins where the build folder is inside the source folder).
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
   target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
+  # On the link line too: there GCC adds the protector's runtime where the
+  # C library has none (MinGW-w64's libssp, which holds fortify's checks too).
+  target_link_options(${target} PRIVATE -fstack-protector-strong)
   if(WIN32)
     # MinGW-w64's headers know fortify levels 1 and 2 only. Windows probes
     # every page of a large stack frame by its ABI, and has no CET for 32-bit
     # programs, so neither stack clash protection nor -fcf-protection adds to it.
     set(fortify 2)
     # -static takes what greet.exe uses of the toolchain's runtime (libgcc,
-    # and the stack protector's and fortify's when they are needed) into it,
+    # and libssp when code needs the protector's or fortify's) into it,
     # so that it needs no DLL beyond those of Windows itself. --no-seh holds
     # because nothing linked in registers a structured exception handler; the
     # tests check the image for one. The header's time stamp would be the

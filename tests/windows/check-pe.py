@@ -29,8 +29,11 @@ header, optional = pe.FILE_HEADER, pe.OPTIONAL_HEADER
 check(header.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"], "not for x86")
 check(optional.Magic == pefile.OPTIONAL_HEADER_MAGIC_PE, "not PE32")
 check(optional.Subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"], "not a console program")
-for flag in ["DYNAMIC_BASE", "NX_COMPAT", "NO_SEH", "TERMINAL_SERVER_AWARE"]:
-    check(getattr(optional, "IMAGE_DLLCHARACTERISTICS_" + flag), flag + " not set")
+# Exactly these flags: a missing one or one more fails.
+flags = ["DYNAMIC_BASE", "NX_COMPAT", "NO_SEH", "TERMINAL_SERVER_AWARE"]
+seen = [name.replace("IMAGE_DLLCHARACTERISTICS_", "") for name, value in pefile.dll_characteristics
+        if optional.DllCharacteristics & value]
+check(sorted(seen) == sorted(flags), f"DLL characteristics are {sorted(seen)}, not {sorted(flags)}")
 check(not header.IMAGE_FILE_RELOCS_STRIPPED, "relocations stripped: the loader cannot move it")
 check(any(s.Name.rstrip(b"\0") == b".reloc" for s in pe.sections), "no .reloc section")
 
@@ -59,6 +62,9 @@ def resource(kind, ident):
     return None
 
 
+kinds = sorted(entry.id for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries) if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
+expected_kinds = sorted([pefile.RESOURCE_TYPE["RT_MANIFEST"], pefile.RESOURCE_TYPE["RT_VERSION"]])
+check(kinds == expected_kinds, f"resources of the types {kinds}, not only a manifest and a version")
 manifest = resource(pefile.RESOURCE_TYPE["RT_MANIFEST"], 1)
 check(manifest is not None, "no manifest as resource 1 of type RT_MANIFEST")
 if manifest is not None:
@@ -79,8 +85,8 @@ if manifest is not None:
         "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
         "10 and 11": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
     }
-    for name, guid in windows.items():
-        check(guid in supported, f"the manifest does not declare Windows {name}")
+    check(supported == set(windows.values()),
+          f"the manifest declares {sorted(supported)}, not exactly Windows " + ", ".join(windows))
 
 check(hasattr(pe, "VS_FIXEDFILEINFO"), "no version resource")
 if hasattr(pe, "VS_FIXEDFILEINFO"):
@@ -91,18 +97,30 @@ if hasattr(pe, "VS_FIXEDFILEINFO"):
         check(seen == (major << 16 | minor, patch << 16), f"the numeric {name}Version is not {version}.0")
     strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if hasattr(info, "StringTable")
                for table in info.StringTable for k, v in table.entries.items()}
-    holder = next(line for line in open(licence) if line.startswith("Copyright ")).strip()
-    expected = {"FileVersion": version, "ProductVersion": version, "OriginalFilename": "greet.exe",
-                "InternalName": "greet", "ProductName": "greet", "LegalCopyright": holder}
-    for key, value in expected.items():
-        check(strings.get(key) == value, f"{key} is {strings.get(key)!r}, not {value!r}")
-    check(strings.get("FileDescription"), "no FileDescription")
+    copyright_line = next(line for line in open(licence) if line.startswith("Copyright ")).strip()
+    holder = re.sub(r"^Copyright (\([cC]\) )?[0-9, -]+ ", "", copyright_line)
+    # What Explorer's Details and Task Manager show: FileDescription is the
+    # name Task Manager gives the process.
+    expected = {"CompanyName": holder, "FileDescription": "greet", "FileVersion": version,
+                "InternalName": "greet", "LegalCopyright": copyright_line, "OriginalFilename": "greet.exe",
+                "ProductName": "greet", "ProductVersion": version}
+    check(strings == expected, f"the version strings are {strings}, not {expected}")
 
-# Every compile line of src/main.cpp must carry the flag.
+# Every compile line of src/main.cpp must end each family of flags with the
+# one expected: a flag that a later one on the line undoes does not count.
 lines = [c["command"] for c in json.load(open(commands)) if c["file"].endswith("src/main.cpp")]
 check(lines, f"no compile line for src/main.cpp in {commands}")
-for flag in ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-D_GLIBCXX_ASSERTIONS"]:
-    check(all(re.search(rf"(^| ){flag}( |$)", line) for line in lines), f"compiled without {flag}")
+families = {
+    r"-f(no-)?stack-protector(-all|-strong|-explicit)?": "-fstack-protector-strong",
+    r"-[UD]_FORTIFY_SOURCE(=[0-9]+)?": "-D_FORTIFY_SOURCE=2",
+    r"-O.*": "-O2|-O3|-Os",
+    r"-[UD]_GLIBCXX_ASSERTIONS(=.*)?": "-D_GLIBCXX_ASSERTIONS",
+}
+for family, wanted in families.items():
+    for line in lines:
+        words = [w.removeprefix("-Wp,") for w in line.split()]
+        last = ([w for w in words if re.fullmatch(family, w)] or [None])[-1]
+        check(last is not None and re.fullmatch(wanted, last), f"compiled without {wanted} (the last is {last})")
 
 for failure in failures:
     print("FAIL:", failure)

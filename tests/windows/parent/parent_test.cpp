@@ -1,33 +1,24 @@
 // SPDX-FileCopyrightText: 2026 the greet developers
 // SPDX-License-Identifier: MIT
-// Starts greet.exe the way Windows programs do, with CreateProcessW and the
-// standard handles in STARTUPINFOW, or through cmd.exe as a user types it,
-// and checks what comes back: exit code 0, nothing on the error handle, an
-// end within the bound, and the exact bytes wherever they land.
+// greet-tests.exe: starts greet.exe the way Windows programs do, with
+// CreateProcessW and the standard handles in STARTUPINFOW, or through cmd.exe
+// as a user types it, and checks what comes back: exit code 0, nothing on the
+// error handle, an end within the bound, and the exact bytes wherever they
+// land. It tests the greet.exe beside it, or the one its argument names.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Windows sees the build tree through the drive that Wine maps to /. The
-// path is UTF-8, as Linux keeps it.
-std::wstring windows_path(const std::string& unix_path)
-{
-    std::string path = "Z:" + unix_path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    const int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
-    return wide;
-}
-
-const std::wstring greet = windows_path(GREET_EXE);
+// The greet.exe under test, as main finds it.
+std::wstring greet;
 const std::string line = "Hello\r\n";
 // Not a timing requirement: only what tells a hang from an end.
 constexpr DWORD bound_ms = 60000;
@@ -130,6 +121,9 @@ enum class Out {
 struct Case {
     const char* name;
     std::wstring args{}; // after greet's own name on the command line
+    // Instead: arguments that make the command line nearly the most
+    // characters that CreateProcessW takes (32 767 with its terminating zero).
+    bool args_near_limit = false;
     Out out = Out::Pipe;
     int runs = 1;       // one after the other
     int at_once = 1;    // started together, released at one moment
@@ -140,14 +134,6 @@ struct Case {
     // How many lines land where the test can read them.
     int lines = 1;
 };
-
-// A command line of nearly the most characters that CreateProcessW takes
-// (32 767 with its terminating zero).
-std::wstring near_limit_arguments()
-{
-    const size_t room = 32767 - 1 - (greet.size() + 3);
-    return std::wstring(room, L'a');
-}
 
 // What a Windows parent may hand greet.exe.
 const std::vector<Case> starts = {
@@ -165,7 +151,7 @@ const std::vector<Case> starts = {
     {.name = "detached_process", .creation = DETACHED_PROCESS},
     {.name = "unbalanced_quotes_and_backslashes", .args = LR"(a\"b "c d\\" \\\"e" f\ g\\ "h)"},
     {.name = "cmd_metacharacters", .args = LR"(^ & | < > %PATH% %% !x! "&|" ^^)"},
-    {.name = "command_line_near_limit", .args = near_limit_arguments()},
+    {.name = "command_line_near_limit", .args_near_limit = true},
     {.name = "empty_environment", .empty_environment = true},
     {.name = "cmd_redirect_to_file", .out = Out::ThroughCmdToFile, .cmd = L"\"{greet}\" > \"{file}\""},
     {.name = "cmd_append_twice",
@@ -186,11 +172,15 @@ std::wstring replace(std::wstring text, const std::wstring& what, const std::wst
     return text;
 }
 
+// The command interpreter, as Windows names it for programs.
 std::wstring cmd_exe()
 {
-    wchar_t system[MAX_PATH];
-    GetSystemDirectoryW(system, MAX_PATH);
-    return std::wstring(system) + L"\\cmd.exe";
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"ComSpec", path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        return path;
+    GetSystemDirectoryW(path, MAX_PATH);
+    return std::wstring(path) + L"\\cmd.exe";
 }
 
 struct Child {
@@ -204,13 +194,16 @@ Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err)
     std::wstring command = L"\"" + greet + L"\"";
     if (!c.args.empty())
         command += L" " + c.args;
+    if (c.args_near_limit)
+        command += L" " + std::wstring(32767 - 1 - (command.size() + 1), L'a');
     if (c.cmd != nullptr) {
         application = cmd_exe();
         command = L"cmd.exe /d /c \"" + replace(replace(c.cmd, L"{greet}", greet), L"{file}", file) + L"\"";
     }
 
-    // On the console, greet.exe gets its standard handles from it, as a
-    // command typed at a prompt does; otherwise the ones the case gives.
+    // On the console, greet.exe gets its standard handles from this
+    // program's, as a command typed at a prompt gets the prompt's; otherwise
+    // the ones the case gives.
     const bool console = c.out == Out::Console;
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -220,41 +213,42 @@ Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err)
         si.hStdOutput = out;
         si.hStdError = err;
     }
+    const HANDLE own_out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE own_err = GetStdHandle(STD_ERROR_HANDLE);
+    if (console) {
+        SetStdHandle(STD_OUTPUT_HANDLE, out);
+        SetStdHandle(STD_ERROR_HANDLE, out);
+    }
     wchar_t empty_environment[] = {L'\0', L'\0'};
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, console ? FALSE : TRUE,
+    const BOOL started =
+        CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, console ? FALSE : TRUE,
                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | c.creation,
-                       c.empty_environment ? empty_environment : nullptr, nullptr, &si, &pi) == 0)
-        throw std::runtime_error("CreateProcessW failed: " + std::to_string(GetLastError()));
+                       c.empty_environment ? empty_environment : nullptr, nullptr, &si, &pi);
+    const DWORD error = GetLastError();
+    SetStdHandle(STD_OUTPUT_HANDLE, own_out);
+    SetStdHandle(STD_ERROR_HANDLE, own_err);
+    if (started == 0)
+        throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
     return {Handle(pi.hProcess), Handle(pi.hThread)};
 }
 
-// The console's first row and where its cursor stands.
+// A screen buffer of this program's console, blank, for greet.exe to write
+// to as to a command prompt's; the one the user sees stays as it is.
+Handle new_screen()
+{
+    return Handle(CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr));
+}
+
+// The screen buffer's first row and where its cursor stands.
 struct Screen {
     std::wstring first_row;
     COORD cursor{};
 };
 
-Handle console_output()
+Screen read_screen(const Handle& screen)
 {
-    return Handle(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
-}
-
-void clear_console()
-{
-    const Handle screen = console_output();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(screen.get(), &info);
-    DWORD written = 0;
-    const auto cells = static_cast<DWORD>(info.dwSize.X * info.dwSize.Y);
-    FillConsoleOutputCharacterW(screen.get(), L' ', cells, {0, 0}, &written);
-    SetConsoleCursorPosition(screen.get(), {0, 0});
-}
-
-Screen read_console()
-{
-    const Handle screen = console_output();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(screen.get(), &info);
     std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
@@ -276,8 +270,11 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
     const std::wstring file = temp_file(c.name);
     if (c.out == Out::ReadOnlyFile)
         open_file(file, GENERIC_WRITE, CREATE_NEW);
-    if (c.out == Out::Console)
-        clear_console();
+    Handle screen;
+    if (c.out == Out::Console) {
+        screen = new_screen();
+        ASSERT_NE(screen.get(), INVALID_HANDLE_VALUE) << "no console screen buffer";
+    }
 
     std::string piped;
     std::string errors;
@@ -330,8 +327,11 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
             Handle own_out;
             if (c.out == Out::AppendFile && i > 0)
                 own_out = open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS);
-            children.push_back(
-                start(c, file, own_out.get() != nullptr ? own_out.get() : child_out.get(), child_err));
+            children.push_back(start(c, file,
+                                     c.out == Out::Console          ? screen.get()
+                                         : own_out.get() != nullptr ? own_out.get()
+                                                                    : child_out.get(),
+                                     child_err));
         }
         for (const Child& child : children)
             ResumeThread(child.thread.get());
@@ -364,10 +364,10 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
     for (int i = 0; i < c.lines; ++i)
         expected += line;
     if (c.out == Out::Console) {
-        const Screen screen = read_console();
-        EXPECT_EQ(screen.first_row, L"Hello");
-        EXPECT_EQ(screen.cursor.X, 0);
-        EXPECT_EQ(screen.cursor.Y, 1);
+        const Screen seen = read_screen(screen);
+        EXPECT_EQ(seen.first_row, L"Hello");
+        EXPECT_EQ(seen.cursor.X, 0);
+        EXPECT_EQ(seen.cursor.Y, 1);
     } else if (c.out == Out::AppendFile || c.out == Out::ReadOnlyFile || c.out == Out::ThroughCmdToFile) {
         const std::string text = read_file(file);
         // Windows appends each write to a FILE_APPEND_DATA handle at the end
@@ -393,13 +393,34 @@ INSTANTIATE_TEST_SUITE_P(Start, Parent, testing::ValuesIn(starts),
 
 } // namespace
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
-    // A console of this program's own, for the case that starts greet.exe on
-    // it. Its host inherits every inheritable handle that exists when it is
-    // made, and would hold pipes open, so it is made before any of them.
-    FreeConsole();
-    AllocConsole();
     testing::InitGoogleTest(&argc, argv);
+    if (argc > 2) {
+        std::fputs("usage: greet-tests.exe [GoogleTest's options] [path of greet.exe]\n", stderr);
+        return 2;
+    }
+    if (argc == 2) {
+        greet = argv[1];
+    } else {
+        std::wstring self(MAX_PATH, L'\0');
+        DWORD n = 0;
+        while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
+            self.resize(self.size() * 2);
+        self.resize(n);
+        greet = self.substr(0, self.find_last_of(L'\\') + 1) + L"greet.exe";
+    }
+    if (GetFileAttributesW(greet.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::fwprintf(stderr, L"greet-tests.exe: no greet.exe at %ls\n", greet.c_str());
+        return 2;
+    }
+    // The console case needs a console. Started from a command prompt, this
+    // program has the prompt's; otherwise it makes one of its own. The
+    // console's host inherits every inheritable handle that exists when it is
+    // made, and would hold pipes open, so it is made before any of them.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR) {
+        FreeConsole();
+        AllocConsole();
+    }
     return RUN_ALL_TESTS();
 }
