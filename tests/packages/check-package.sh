@@ -59,6 +59,10 @@ check_copyright() { # FILE BUILT_USING
   fi
 }
 
+# Beside the package, its SHA-256, as sha256sum -c checks it.
+(cd "$(dirname "$package")" && sha256sum --quiet -c "$(basename "$package").sha256") ||
+  fail "no matching $(basename "$package").sha256 beside the package"
+
 case $package in
 *.deb)
   dpkg-deb -x "$package" "$scratch/root"
@@ -141,6 +145,19 @@ drwxr-xr-x root/root $top/share/man/man1/
 -rw-r--r-- root/root $top/share/man/man1/greet.1.gz"
   tar -xzf "$package" -C "$scratch" "$top/share/doc/greet/copyright"
   check_copyright "$scratch/$top/share/doc/greet/copyright" ""
+  ;;
+*-tests.zip)
+  # The test kit unpacks into the folder of the release zip.
+  top=$(basename "$package" -tests.zip)
+  unzip -Z1 "$package" >"$scratch/listing"
+  expect_listing <"$scratch/listing" "\
+$top/README.txt
+$top/TESTS-NOTICES.txt
+$top/THIRD-PARTY-NOTICES.txt
+$top/greet-tests.exe"
+  for text in README.txt TESTS-NOTICES.txt THIRD-PARTY-NOTICES.txt; do
+    unzip -p "$package" "$top/$text" | grep -qv "$(printf '\r$')" && fail "$text does not have Windows line endings"
+  done
   ;;
 *.zip)
   top=$(basename "$package" .zip)
