@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "child.hpp"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +64,15 @@ std::vector<std::string> inherited_environment()
     return vars;
 }
 
-namespace {
+std::vector<std::string> environment_with_locale(const std::vector<std::string>& locale)
+{
+    std::vector<std::string> vars;
+    for (const std::string& var : inherited_environment())
+        if (var.rfind("LANG", 0) != 0 && var.rfind("LC_", 0) != 0)
+            vars.push_back(var);
+    vars.insert(vars.end(), locale.begin(), locale.end());
+    return vars;
+}
 
 std::vector<char*> c_strings(std::vector<std::string>& strings)
 {
@@ -74,6 +83,18 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     pointers.push_back(nullptr);
     return pointers;
 }
+
+Terminal open_terminal()
+{
+    Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    std::string path = ptsname(master.get());
+    Fd side = open_or_throw(path, O_RDWR | O_NOCTTY);
+    return {std::move(master), std::move(side), path};
+}
+
+namespace {
 
 void drain(Fd& fd, std::string& into)
 {

@@ -39,6 +39,18 @@ Fd open_or_throw(const std::string& path, int flags);
 std::string read_file(const std::string& path);
 // This process's own environment, as a child would inherit it.
 std::vector<std::string> inherited_environment();
+// The same without the variables that choose a locale (LANG, LANGUAGE, LC_*),
+// and with those given.
+std::vector<std::string> environment_with_locale(const std::vector<std::string>& locale);
+// Pointers to the strings, ended by a null pointer, as execve takes them.
+std::vector<char*> c_strings(std::vector<std::string>& strings);
+
+// A pseudo-terminal: the side is what a program on the terminal holds.
+struct Terminal {
+    Fd master, side;
+    std::string path; // of the side
+};
+Terminal open_terminal();
 
 struct Spawn {
     std::string path;

@@ -158,18 +158,20 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<std::string> environment(Env env)
 {
-    std::vector<std::string> vars;
-    for (const std::string& var : inherited_environment()) {
-        const bool locale = var.rfind("LANG", 0) == 0 || var.rfind("LC_", 0) == 0;
-        // Wine's own setting, not the program's environment.
-        const bool wine = windows && var.rfind("WINEPREFIX=", 0) == 0;
-        if (env == Env::Inherit || wine || (env == Env::OddLocale && !locale))
-            vars.push_back(var);
+    switch (env) {
+    case Env::Inherit:
+        return inherited_environment();
+    case Env::OddLocale:
+        return environment_with_locale({"LANG=tr_TR.UTF-8", "LC_ALL=ja_JP.SJIS", "LC_CTYPE=xx_XX.bogus",
+                                        "LANGUAGE=ar:he", "LC_MESSAGES=C"});
+    case Env::Empty:
+        break;
     }
-    if (env == Env::OddLocale)
-        vars.insert(vars.end(),
-                    {"LANG=tr_TR.UTF-8", "LC_ALL=ja_JP.SJIS", "LC_CTYPE=xx_XX.bogus", "LANGUAGE=ar:he",
-                     "LC_MESSAGES=C"});
+    // Wine's own setting, not the program's environment.
+    std::vector<std::string> vars;
+    for (const std::string& var : inherited_environment())
+        if (windows && var.rfind("WINEPREFIX=", 0) == 0)
+            vars.push_back(var);
     return vars;
 }
 
@@ -190,19 +192,6 @@ void fill_near_limit(std::vector<std::string>& argv, std::vector<std::string>& e
             env.push_back("GREET_FILL_" + std::to_string(i) + "=" + std::string(chunk - 20, 'e'));
         room -= chunk + 1 + sizeof(char*);
     }
-}
-
-struct Terminal {
-    Fd master, side; // side: what a program on the terminal holds
-};
-
-Terminal open_terminal()
-{
-    Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0)
-        throw std::runtime_error("no pseudo-terminal");
-    Fd side = open_or_throw(ptsname(master.get()), O_RDWR | O_NOCTTY);
-    return {std::move(master), std::move(side)};
 }
 
 // Whether the process (greet, or qemu running it) waits in a write to a

@@ -21,19 +21,12 @@ namespace {
 
 TEST(JobControl, BackgroundWriteToTostopTerminalIsStopped)
 {
-    Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    ASSERT_GE(master.get(), 0);
-    ASSERT_EQ(grantpt(master.get()), 0);
-    ASSERT_EQ(unlockpt(master.get()), 0);
-    const std::string terminal = ptsname(master.get());
-    std::string program = GREET_PROGRAM;
-    std::vector<char*> argv = {program.data(), nullptr};
+    const Terminal pty = open_terminal();
+    const std::string& terminal = pty.path;
+    std::vector<std::string> args = {GREET_PROGRAM};
     std::vector<std::string> env = inherited_environment();
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (std::string& var : env)
-        envp.push_back(var.data());
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = c_strings(args);
+    const std::vector<char*> envp = c_strings(env);
 
     // A session leader on the terminal, as a shell is, starts greet in a
     // process group of its own: a background job. Its exit status says how

@@ -48,16 +48,6 @@ const std::vector<Locale> locales = {
 
 void PrintTo(const Locale& l, std::ostream* os) { *os << l.name; }
 
-std::vector<std::string> environment(const Locale& locale)
-{
-    std::vector<std::string> vars;
-    for (const std::string& var : inherited_environment())
-        if (var.rfind("LANG", 0) != 0 && var.rfind("LC_", 0) != 0)
-            vars.push_back(var);
-    vars.insert(vars.end(), locale.vars.begin(), locale.vars.end());
-    return vars;
-}
-
 const std::set<std::string> opens = {"open", "openat", "openat2", "creat", "open_by_handle_at"};
 const std::set<std::string> file_changes = {
     "unlink", "unlinkat", "rename",  "renameat",  "renameat2", "mkdir",   "mkdirat",  "rmdir",
@@ -89,7 +79,7 @@ TEST_P(Trace, DoesNothingButWriteTheLineOnce)
     Pipe err = make_pipe();
     const pid_t pid = spawn({.path = STRACE_PROGRAM,
                              .argv = {STRACE_PROGRAM, "-f", "-qq", "-s", "64", "-o", log, "--", b.program},
-                             .env = environment(locale),
+                             .env = environment_with_locale(locale.vars),
                              .in = in.read.get(),
                              .out = out.write.get(),
                              .err = err.write.get()});
