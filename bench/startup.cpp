@@ -15,10 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -52,7 +55,13 @@ struct Child {
     int output; // read end of the pipe that the child's stdout or stderr is on
 };
 
-// Starts argv with `stream` on a pipe and the other standard output on /dev/null.
+// Every run gets this environment, fixed and small: the C library's start-up
+// reads each variable, so an inherited one would change what is measured.
+std::vector<std::string> run_environment = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+
+// Starts argv with `stream` on a pipe and the other standard output on
+// /dev/null, with posix_spawn (a clone that shares the parent's memory until
+// exec, as vfork does): what that costs is the exit_only row.
 Child start(const std::vector<const char*>& argv, int stream)
 {
     int fds[2];
@@ -69,7 +78,11 @@ Child start(const std::vector<const char*>& argv, int stream)
         args.push_back(const_cast<char*>(a));
     args.push_back(nullptr);
     pid_t pid = -1;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> env;
+    for (std::string& var : run_environment)
+        env.push_back(var.data());
+    env.push_back(nullptr);
+    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (error != 0)
@@ -127,7 +140,11 @@ long peak_rss(const char* path)
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        execl(path, path, nullptr);
+        std::vector<char*> env;
+        for (std::string& var : run_environment)
+            env.push_back(var.data());
+        env.push_back(nullptr);
+        execle(path, path, nullptr, env.data());
         _exit(127);
     }
     int status = 0;
@@ -151,22 +168,51 @@ long long file_size(const char* path)
     return ::stat(path, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// Keeps the median wall time per run of each variant for the summary.
+// Keeps the wall time per run of every repetition of every copy of each
+// variant, for the median over them all; shows the aggregates of each copy.
 class Reporter : public benchmark::ConsoleReporter {
 public:
-    [[nodiscard]] double median_us(const std::string& name) const { return median_us_.at(name); }
+    [[nodiscard]] double median_us(const std::string& variant) const
+    {
+        std::vector<double> times = times_.at(variant);
+        std::nth_element(times.begin(), times.begin() + static_cast<long>(times.size() / 2), times.end());
+        return times[times.size() / 2];
+    }
 
     void ReportRuns(const std::vector<Run>& reports) override
     {
-        for (const Run& run : reports)
-            if (run.aggregate_name == "median")
-                median_us_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(reports);
+        std::vector<Run> aggregates;
+        for (const Run& run : reports) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration)
+                times_[name.substr(0, name.find('/'))].push_back(run.GetAdjustedRealTime());
+            else
+                aggregates.push_back(run);
+        }
+        ConsoleReporter::ReportRuns(aggregates);
     }
 
 private:
-    std::map<std::string, double> median_us_;
+    std::map<std::string, std::vector<double>> times_;
 };
+
+// Copies of each variant's file, byte for byte, in a scratch folder: the
+// position of a file on disk and in the page cache moves its times by a few
+// per cent, and the copies spread that over the variants alike. Each is read
+// whole once, so that every file starts in the same page-cache state.
+std::vector<std::string> copies_of(const Variant& v, const std::string& folder, int count)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/" + v.name + "-" + std::to_string(i);
+        std::filesystem::copy_file(v.path, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        std::ifstream in(path, std::ios::binary);
+        std::string whole((std::istreambuf_iterator<char>(in)), {});
+        paths.push_back(path);
+    }
+    return paths;
+}
 
 std::string ratio(double value, double base)
 {
@@ -181,16 +227,25 @@ std::string ratio(double value, double base)
 
 int main(int argc, char** argv)
 {
-    for (const Variant& v : variants)
-        benchmark::RegisterBenchmark(v.name, whole_run, v.path)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime()
-            ->MinTime(0.2)
-            ->Repetitions(15)
-            ->ReportAggregatesOnly(true);
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("greet-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<std::vector<std::string>> copies;
+    copies.reserve(variants.size());
+    for (const Variant& v : variants) {
+        copies.push_back(copies_of(v, folder, 3));
+        for (size_t i = 0; i < copies.back().size(); ++i)
+            benchmark::RegisterBenchmark((std::string(v.name) + "/copy:" + std::to_string(i)).c_str(),
+                                         whole_run, copies.back()[i].c_str())
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.1)
+                ->Repetitions(9);
+    }
 
-    // Repetitions of the variants take turns, so that a busy moment of the
-    // machine falls on all of them alike.
+    // The repetitions of all copies of all variants take turns in an order
+    // shuffled anew each round, so that a busy moment of the machine, and
+    // the place in the round, fall on all of them alike.
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave.data());
@@ -209,6 +264,7 @@ int main(int argc, char** argv)
     for (const Variant& v : variants)
         rows[v.name] = {reporter.median_us(v.name), instructions(v.path), peak_rss(v.path),
                         file_size(v.path)};
+    std::filesystem::remove_all(folder);
     // Each row against greet: how many times the variant greet costs.
     const Row& greet = rows["greet"];
     std::printf("\n%-14s %12s %10s %13s %10s %9s %10s %9s\n", "variant", "wall/run us", "greet/this",
