@@ -59,6 +59,17 @@ struct Child {
 // reads each variable, so an inherited one would change what is measured.
 std::vector<std::string> run_environment = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
 
+// run_environment as execve takes it.
+std::vector<char*> run_envp()
+{
+    std::vector<char*> env;
+    env.reserve(run_environment.size() + 1);
+    for (std::string& var : run_environment)
+        env.push_back(var.data());
+    env.push_back(nullptr);
+    return env;
+}
+
 // Starts argv with `stream` on a pipe and the other standard output on
 // /dev/null, with posix_spawn (a clone that shares the parent's memory until
 // exec, as vfork does): what that costs is the exit_only row.
@@ -78,10 +89,7 @@ Child start(const std::vector<const char*>& argv, int stream)
         args.push_back(const_cast<char*>(a));
     args.push_back(nullptr);
     pid_t pid = -1;
-    std::vector<char*> env;
-    for (std::string& var : run_environment)
-        env.push_back(var.data());
-    env.push_back(nullptr);
+    std::vector<char*> env = run_envp();
     const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
@@ -140,10 +148,7 @@ long peak_rss(const char* path)
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        std::vector<char*> env;
-        for (std::string& var : run_environment)
-            env.push_back(var.data());
-        env.push_back(nullptr);
+        const std::vector<char*> env = run_envp();
         execle(path, path, nullptr, env.data());
         _exit(127);
     }

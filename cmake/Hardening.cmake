@@ -2,35 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Warnings and the platform's standard hardening, applied to one target at a time.
 
-include(CheckCXXSourceCompiles)
-
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   message(FATAL_ERROR "greet builds with GCC or Clang (for Windows, MinGW-w64's GCC), not ${CMAKE_CXX_COMPILER_ID}")
-endif()
-
-# On Linux, greet is a static PIE where the toolchain can link one (AUTO),
-# always (ON: an error where it cannot), or linked against the shared C
-# library (OFF). It is never linked other than position-independent.
-set(GREET_STATIC AUTO CACHE STRING "Link greet as a static PIE: AUTO, ON or OFF")
-set_property(CACHE GREET_STATIC PROPERTY STRINGS AUTO ON OFF)
-if(NOT GREET_STATIC MATCHES "^(AUTO|ON|OFF)$")
-  message(FATAL_ERROR "GREET_STATIC is '${GREET_STATIC}': use AUTO, ON or OFF")
-endif()
-set(GREET_STATIC_PIE OFF)
-if(NOT WIN32 AND NOT GREET_STATIC STREQUAL "OFF")
-  set(CMAKE_REQUIRED_FLAGS -fPIE)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
-  check_cxx_source_compiles("int main() { return 0; }" GREET_CAN_LINK_STATIC_PIE)
-  unset(CMAKE_REQUIRED_FLAGS)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
-  if(GREET_CAN_LINK_STATIC_PIE)
-    set(GREET_STATIC_PIE ON)
-  elseif(GREET_STATIC STREQUAL "AUTO")
-    message(STATUS "greet: ${CMAKE_CXX_COMPILER} cannot link a static PIE here, so greet is a dynamic PIE")
-  else()
-    message(FATAL_ERROR "GREET_STATIC=${GREET_STATIC}, but ${CMAKE_CXX_COMPILER} cannot link a static PIE "
-      "(see CMakeFiles/CMakeError.log). Use GREET_STATIC=AUTO or OFF for a dynamic PIE.")
-  endif()
 endif()
 
 # Fortification works only in optimised code. A packager's build type (such
@@ -44,8 +17,8 @@ if(CMAKE_BUILD_TYPE)
   endif()
 endif()
 
-# greet_harden(TARGET [DYNAMIC]): DYNAMIC links against the shared C library
-# whatever GREET_STATIC says.
+# greet_harden(TARGET [DYNAMIC]): links as GREET_STATIC_PIE says (StaticPie.cmake),
+# or, with DYNAMIC, against the shared C library.
 function(greet_harden target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "DYNAMIC" "" "")
   target_compile_options(${target} PRIVATE

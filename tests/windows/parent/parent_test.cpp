@@ -388,6 +388,47 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
     DeleteFileW(file.c_str());
 }
 
+// A console program blocked writing to a pipe that nobody reads is ended by
+// Ctrl-C, as a user at a prompt ends it: the default handler of every console
+// program exits with STATUS_CONTROL_C_EXIT, unless the program ignores the
+// event or installs a handler that swallows it. The event goes to every
+// process on the console; this one handles it and goes on.
+BOOL WINAPI carry_on(DWORD) { return TRUE; }
+
+TEST(Ending, CtrlCEndsGreetBlockedOnAFullPipe)
+{
+    Pipe out = make_pipe();
+    // Filled without waiting, then waiting again for greet.exe.
+    DWORD mode = PIPE_NOWAIT;
+    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0);
+    const std::string filler(4096, 'x');
+    DWORD written = 0;
+    while (WriteFile(out.write.get(), filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr) !=
+               0 &&
+           written > 0) {}
+    mode = PIPE_WAIT;
+    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0);
+
+    const Case c{.name = "ctrl_c"};
+    const Child child = start(c, L"", out.write.get(), out.write.get());
+    ResumeThread(child.thread.get());
+    out.write.reset();
+    ASSERT_EQ(WaitForSingleObject(child.process.get(), 2000), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "greet.exe ended without blocking on the full pipe";
+    if (under_wine()) {
+        TerminateProcess(child.process.get(), 1);
+        GTEST_SKIP() << "Wine takes the console's Ctrl-C but does not deliver it to another process";
+    }
+    SetConsoleCtrlHandler(carry_on, TRUE);
+    ASSERT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+    const DWORD ended = WaitForSingleObject(child.process.get(), bound_ms);
+    SetConsoleCtrlHandler(carry_on, FALSE);
+    ASSERT_EQ(ended, WAIT_OBJECT_0) << "still running " << bound_ms / 1000 << " s after Ctrl-C";
+    DWORD code = 0;
+    GetExitCodeProcess(child.process.get(), &code);
+    EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+}
+
 INSTANTIATE_TEST_SUITE_P(Start, Parent, testing::ValuesIn(starts),
                          [](const auto& info) { return std::string(info.param.name); });
 
