@@ -90,6 +90,13 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/greet.1.gz$override"
 
   field() { dpkg-deb -f "$package" "$1"; }
+  # Exactly these fields: a static greet names the glibc it holds, a
+  # dynamic one depends on the C library.
+  fields="Architecture Description Installed-Size Maintainer Package Priority Section Version"
+  if [ -n "$static" ]; then fields="$fields Built-Using Source"; else fields="$fields Depends"; fi
+  seen=$(dpkg-deb -f "$package" | sed -n 's/^\([A-Za-z-]*\):.*/\1/p' | sort | paste -sd ' ')
+  expected=$(echo "$fields" | tr ' ' '\n' | sort | paste -sd ' ')
+  [ "$seen" = "$expected" ] || fail "the control fields are $seen, not $expected"
   [ "$(field Package)" = greet ] || fail "Package is '$(field Package)'"
   [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
   dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/greet/changelog.gz | zcat | head -n 1 |
