@@ -40,12 +40,7 @@ grep -E '^[0-9]+% tests passed|tests failed' "$work/build.log"
 
 failed=0
 deb=$(ls "$work"/greet_*_"$arch".deb)
-# lintian cannot unpack under a path that is not ASCII: it then works in the
-# system's temporary folder.
-(
-  case ${TMPDIR:-} in *[!\ -~]*) unset TMPDIR ;; esac
-  lintian --fail-on error,warning "$deb"
-) || { echo "FAIL: lintian reports errors or warnings"; failed=1; }
+sh "$tests/packages/lintian.sh" "$deb" || { echo "FAIL: lintian reports errors or warnings"; failed=1; }
 greet=$(ls "$tree"/obj-*/greet)
 sh "$tests/check-elf.sh" "$greet" "$arch" "$(dirname "$greet")/compile_commands.json" || failed=1
 sh "$tests/checksec.sh" "$greet" || failed=1

@@ -127,13 +127,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   warnings=$(zcat "$scratch/root/usr/share/man/man1/greet.1.gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
 
-  # lintian cannot unpack under a path that is not ASCII: it then works in
-  # the system's temporary folder.
-  (
-    case ${TMPDIR:-} in *[!\ -~]*) unset TMPDIR ;; esac
-    lintian --fail-on error,warning "$package" >"$scratch/lintian" 2>&1
-  ) || fail "lintian reports errors or warnings"
-  grep -v 'running with root privileges' "$scratch/lintian"
+  sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports errors or warnings"
   ;;
 *.tar.gz)
   top=$(basename "$package" .tar.gz)
