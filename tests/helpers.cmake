@@ -33,15 +33,17 @@ function(greet_case_table name program)
     PROPERTIES TIMEOUT 180 ${arg_PROPERTIES})
 endfunction()
 
+# What starts a configure of a build tree other than the native one: the
+# packager's flags are for the native greet, not for these.
+set(greet_without_flags ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS)
+
 # greet_tree(NAME PRESET PROGRAM [-DVAR=VALUE...]): greet built with PRESET,
 # as a user builds it, in ${CMAKE_BINARY_DIR}/NAME, by the target greet_NAME.
-# The packager's flags are for the native greet, not for these.
 function(greet_tree name preset program)
   ExternalProject_Add(greet_${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
-    CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
-      ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> --preset ${preset}
+    CONFIGURE_COMMAND ${greet_without_flags} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> --preset ${preset}
       -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR} ${ARGN}
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}/${program}
