@@ -389,13 +389,12 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
 }
 
 // A console program blocked writing to a pipe that nobody reads is ended by
-// Ctrl-C, as a user at a prompt ends it: the default handler of every console
-// program exits with STATUS_CONTROL_C_EXIT, unless the program ignores the
-// event or installs a handler that swallows it. The event goes to every
-// process on the console; this one handles it and goes on.
-BOOL WINAPI carry_on(DWORD) { return TRUE; }
-
-TEST(Ending, CtrlCEndsGreetBlockedOnAFullPipe)
+// Ctrl-Break, as a service manager or a user's Ctrl-Break ends it: the
+// default handler of every console program exits with
+// STATUS_CONTROL_C_EXIT, unless the program installs a handler that swallows
+// the event. greet.exe is started in a process group of its own, so that the
+// event reaches it alone.
+TEST(Ending, CtrlBreakEndsGreetBlockedOnAFullPipe)
 {
     Pipe out = make_pipe();
     // Filled without waiting, then waiting again for greet.exe.
@@ -409,7 +408,7 @@ TEST(Ending, CtrlCEndsGreetBlockedOnAFullPipe)
     mode = PIPE_WAIT;
     ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0);
 
-    const Case c{.name = "ctrl_c"};
+    const Case c{.name = "ctrl_break", .creation = CREATE_NEW_PROCESS_GROUP};
     const Child child = start(c, L"", out.write.get(), out.write.get());
     ResumeThread(child.thread.get());
     out.write.reset();
@@ -417,13 +416,11 @@ TEST(Ending, CtrlCEndsGreetBlockedOnAFullPipe)
         << "greet.exe ended without blocking on the full pipe";
     if (under_wine()) {
         TerminateProcess(child.process.get(), 1);
-        GTEST_SKIP() << "Wine takes the console's Ctrl-C but does not deliver it to another process";
+        GTEST_SKIP() << "Wine does not send console control events to another process group";
     }
-    SetConsoleCtrlHandler(carry_on, TRUE);
-    ASSERT_NE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
-    const DWORD ended = WaitForSingleObject(child.process.get(), bound_ms);
-    SetConsoleCtrlHandler(carry_on, FALSE);
-    ASSERT_EQ(ended, WAIT_OBJECT_0) << "still running " << bound_ms / 1000 << " s after Ctrl-C";
+    ASSERT_NE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(child.process.get())), 0);
+    ASSERT_EQ(WaitForSingleObject(child.process.get(), bound_ms), WAIT_OBJECT_0)
+        << "still running " << bound_ms / 1000 << " s after Ctrl-Break";
     DWORD code = 0;
     GetExitCodeProcess(child.process.get(), &code);
     EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
