@@ -38,7 +38,9 @@ endfunction()
 
 # greet_native_arch(VAR): the Debian name of the architecture being built for.
 function(greet_native_arch var)
-  foreach(at RANGE 0 36 4)
+  list(LENGTH GREET_DEBIAN_ARCHES fields)
+  math(EXPR last "${fields} - 4")
+  foreach(at RANGE 0 ${last} 4)
     math(EXPR cpu "${at} + 2")
     list(GET GREET_DEBIAN_ARCHES ${cpu} cpu)
     if(cpu STREQUAL CMAKE_SYSTEM_PROCESSOR)
