@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Cross-builds greet for the Debian architecture that GREET_ARCH names
-# (arm64, armhf, i386, ppc64el, riscv64, s390x) with Debian's cross compiler
+# (a row of cmake/architectures.txt) with Debian's cross compiler
 # (g++-<triplet>), and runs what it builds under qemu-user.
 set(CMAKE_SYSTEM_NAME Linux)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GREET_ARCH)

@@ -4,41 +4,46 @@
 # Checks the hardening of an ELF executable: in the file where it leaves a
 # mark, on its compile line where it does not (main has no array, so the
 # stack protector adds no canary, and fortification has nothing to replace).
-# usage: check-elf.sh EXECUTABLE DEBIAN_ARCH COMPILE_COMMANDS_JSON
+# usage: check-elf.sh EXECUTABLE DEBIAN_ARCH static|dynamic COMPILE_COMMANDS_JSON
 set -u
-exe=$1 arch=$2 commands=$3
+exe=$1 arch=$2 link=$3 commands=$4
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 header=$(readelf -hW "$exe") dynamic=$(readelf -dW "$exe") segments=$(readelf -lW "$exe")
-# The file is for the architecture it is named for: class, byte order, machine.
-case $arch in
-amd64) expected="ELF64 little Advanced Micro Devices X86-64" ;;
-arm64) expected="ELF64 little AArch64" ;;
-armel | armhf) expected="ELF32 little ARM" ;;
-i386) expected="ELF32 little Intel 80386" ;;
-mips64el) expected="ELF64 little MIPS R3000" ;;
-mipsel) expected="ELF32 little MIPS R3000" ;;
-ppc64el) expected="ELF64 little PowerPC64" ;;
-riscv64) expected="ELF64 little RISC-V" ;;
-s390x) expected="ELF64 big IBM S/390" ;;
-*) expected="an architecture this check knows" ;;
-esac
+# The file is what Debian's system of that architecture runs: class, byte
+# order, machine and ABI flags, and a dynamic one names Debian's loader.
+facts=$(awk -F ' *[|] *' -v arch="$arch" '$1 == arch { print $2 " " $3 " " $4 "|" $5 "|" $6 }' \
+  "$(dirname "$0")/elf-facts.txt")
+[ -n "$facts" ] || fail "$arch is not in elf-facts.txt"
+expected=${facts%%|*} expected_flags=${facts#*|} loader=${facts##*|}
+expected_flags=${expected_flags%|*}
 seen=$(echo "$header" | sed -n 's/^ *Class: *//p; s/^ *Data: *.* \([a-z]*\) endian$/\1/p; s/^ *Machine: *//p' | paste -sd ' ')
 [ "$seen" = "$expected" ] || fail "for $arch, expected $expected, but the file is $seen"
+flags=$(echo "$header" | sed -n 's/^ *Flags: *0x[0-9a-f]*,* *//p')
+[ "$flags" = "$expected_flags" ] || fail "for $arch, expected the flags '$expected_flags', but the file has '$flags'"
+interp=$(echo "$segments" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p')
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ')
+case $link in
+static)
+  [ -z "$interp$needed" ] || fail "not a static PIE: it names the loader '$interp' and needs '$needed'" ;;
+dynamic)
+  [ "$interp" = "$loader" ] || fail "for $arch, the loader is $loader, but the file names '$interp'"
+  # Linked as needed: the C library alone.
+  [ "$needed" = libc.so.6 ] || fail "needs '$needed', not the C library alone" ;;
+*) fail "link '$link' is neither static nor dynamic" ;;
+esac
 echo "$header" | grep -q 'Type: *DYN' || fail "not position-independent (ELF type is not DYN)"
 echo "$dynamic" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag in the dynamic section"
 echo "$segments" | grep -q GNU_RELRO || fail "no RELRO segment"
 echo "$dynamic" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "not bound immediately (partial RELRO only)"
-echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK segment: the stack would be executable"
-echo "$segments" | grep GNU_STACK | grep -q 'RWE' && fail "executable stack"
-echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "has an RPATH or RUNPATH"
-# Linked as needed: nothing but the C library, if anything.
-needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ')
-case $needed in
-"" | libc.so.6) ;;
-*) fail "needs $needed: more than the C library" ;;
+stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $7 }')
+case $stack in
+RW) ;;
+"") fail "no GNU_STACK segment: the stack would be executable" ;;
+*) fail "executable stack" ;;
 esac
+echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "has an RPATH or RUNPATH"
 
 # Every compile line of src/main.cpp must end each family of flags with the
 # one expected: a flag that a later one on the line undoes does not count.
@@ -69,6 +74,6 @@ if [ "$arch" = amd64 ]; then
   cet=", CET branch targets (file property: ${cet:-none})"
 fi
 
-[ "$failed" = 0 ] && echo "$exe: PIE, full RELRO, non-executable stack, no RPATH, needs ${needed:-nothing}," \
+[ "$failed" = 0 ] && echo "$exe: $seen${flags:+ ($flags)}, $link PIE${interp:+ with $interp}, full RELRO, non-executable stack, no RPATH, needs ${needed:-nothing}," \
   "stack protector, stack clash protection, fortify 3, C++ library assertions$cet"
 exit "$failed"

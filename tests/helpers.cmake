@@ -5,12 +5,33 @@ include(ExternalProject)
 include(GoogleTest)
 include(${PROJECT_SOURCE_DIR}/cmake/DebianArch.cmake)
 
-# greet_require(VAR PROGRAM PACKAGE): finds PROGRAM for the leg being
-# configured, or stops with one line that says what to install.
-function(greet_require var program package)
+# What the build looks for, and the Debian packages it is in: the list that
+# tools/install-deps installs.
+execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/install-deps --programs
+  OUTPUT_VARIABLE greet_programs COMMAND_ERROR_IS_FATAL ANY)
+string(STRIP "${greet_programs}" greet_programs)
+string(REPLACE "\n" ";" greet_programs "${greet_programs}")
+
+# greet_require(VAR PROGRAM): finds PROGRAM for the leg being configured, or
+# stops with one line that says what to install.
+function(greet_require var program)
+  set(packages)
+  foreach(line IN LISTS greet_programs)
+    string(REPLACE " " ";" pair "${line}")
+    list(GET pair 1 found)
+    if(found STREQUAL program)
+      list(GET pair 0 package)
+      list(APPEND packages ${package})
+    endif()
+  endforeach()
+  if(NOT packages)
+    message(FATAL_ERROR "${leg} looks for ${program}, which no package of tools/packages.txt holds: "
+      "tools/install-deps would not install it")
+  endif()
   find_program(${var} ${program})
   if(NOT ${var})
-    message(FATAL_ERROR "${leg} needs ${program} (Debian package ${package})")
+    list(JOIN packages " and " packages)
+    message(FATAL_ERROR "${leg} needs ${program} (Debian package ${packages})")
   endif()
 endfunction()
 
@@ -49,10 +70,16 @@ function(greet_tree name preset program)
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}/${program}
     INSTALL_COMMAND "")
 endfunction()
-# greet_hardening(NAME PROGRAM ARCH COMPILE_COMMANDS): the hardening checks of
-# an ELF greet for the Debian architecture ARCH.
-function(greet_hardening name program arch commands)
+# greet_elf_checks(NAME PROGRAM ARCH static|dynamic COMPILE_COMMANDS): the
+# hardening of an ELF greet for the Debian architecture ARCH, linked as a
+# static or dynamic PIE, by check-elf.sh and by checksec; and a copy of it
+# with an executable stack, which both must reject.
+function(greet_elf_checks name program arch link commands)
   if(GREET_TEST_HARDENING)
-    add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-elf.sh ${program} ${arch} ${commands})
+    add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-elf.sh ${program} ${arch} ${link} ${commands})
+    add_test(NAME ${name}.checksec COMMAND sh ${PROJECT_SOURCE_DIR}/tests/checksec.sh ${program})
+    add_test(NAME ${name}.hardening.rejects_executable_stack
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/executable-stack.sh ${test_tmp}/${name}.execstack
+      ${program} ${arch} ${link} ${commands})
   endif()
 endfunction()
