@@ -1,25 +1,15 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Run once greet is linked: writes OUTPUT from TEMPLATE with the "Linked in:"
-# lists of what the link map MAP shows the link took, each file under the
-# component it comes from. A file of no known component stops the build,
-# so that nothing linked in goes unnamed.
-# usage: cmake -DMAP=... -DTEMPLATE=... -DOUTPUT=... -DWINDOWS=ON|OFF -P notices.cmake
-file(STRINGS ${MAP} lines)
+# lists of what the link took (LINKED, written from the link map by
+# cmake/linked.cmake), each file under the component it comes from. A file
+# of no known component stops the build, so that nothing linked in goes unnamed.
+# usage: cmake -DLINKED=... -DTEMPLATE=... -DOUTPUT=... -DWINDOWS=ON|OFF -P notices.cmake
+file(STRINGS ${LINKED} paths)
 set(linked)
-foreach(line IN LISTS lines)
-  # An archive that gave members, or an object file loaded whole; the
-  # program's own objects are given to the linker by relative paths, or
-  # come from link-time optimisation.
-  if(line MATCHES "^(/[^ (]*\\.a)\\(")
-    get_filename_component(name "${CMAKE_MATCH_1}" NAME)
-    list(APPEND linked ${name})
-  elseif(line MATCHES "^LOAD (/[^ ]*\\.o)$")
-    get_filename_component(name "${CMAKE_MATCH_1}" NAME)
-    if(NOT name MATCHES "^cc[A-Za-z0-9_]+\\.(ltrans|debug)")
-      list(APPEND linked ${name})
-    endif()
-  endif()
+foreach(path IN LISTS paths)
+  get_filename_component(name "${path}" NAME)
+  list(APPEND linked ${name})
 endforeach()
 list(REMOVE_DUPLICATES linked)
 list(SORT linked)
@@ -35,7 +25,7 @@ foreach(name IN LISTS linked)
   elseif(WINDOWS AND name MATCHES "^lib(mingw32|mingwex|msvcrt|kernel32)\\.a$|^crt2\\.o$")
     list(APPEND MINGW_LINKED ${name})
   else()
-    message(FATAL_ERROR "greet is linked with ${name}, which the notices do not cover (${MAP})")
+    message(FATAL_ERROR "greet is linked with ${name}, which the notices do not cover (${LINKED})")
   endif()
 endforeach()
 

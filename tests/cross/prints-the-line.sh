@@ -5,6 +5,7 @@
 # exactly Hello and a line feed, nothing on standard error, and exit 0.
 # usage: prints-the-line.sh EMULATOR... PROGRAM
 set -u
+. "$(dirname "$0")/../the-line.sh"
 out=$("$@" 2>&1 >/dev/null </dev/null) && [ -z "$out" ] || { echo "FAIL: status $? or standard error: $out"; exit 1; }
-[ "$("$@" </dev/null | od -An -tx1)" = " 48 65 6c 6c 6f 0a" ] || { echo "FAIL: not exactly Hello and a line feed"; exit 1; }
+"$@" </dev/null | is_the_line || { echo "FAIL: not exactly Hello and a line feed"; exit 1; }
 echo "$(eval echo \${$#}): prints Hello and exits 0"

@@ -1,14 +1,14 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks the notices a package carries against the linker map of the program
-# in it: the "Linked in:" lines name exactly what the link took (every archive
-# that gave members, every object file it loaded), no more and no less; and
+# Checks the notices a package carries against what the link of the program
+# in it took (LINKED, read from its link map by cmake/linked.cmake): the
+# "Linked in:" lines name exactly those files, no more and no less; and
 # where dpkg knows the packages they come from, the notices carry each
 # package's copyright in full and state its source package and version.
-# usage: check-notices.sh PACKAGE LINK_MAP
+# usage: check-notices.sh PACKAGE LINKED
 set -u
-package=$1 map=$2
+package=$1 linked=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 case $package in
@@ -19,12 +19,7 @@ esac >"$scratch/notices"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# The program's own objects are given to the linker by relative paths, or
-# come from link-time optimisation.
-{
-  sed -n 's|^\(/[^ (]*\.a\)(.*|\1|p' "$map"
-  sed -n 's|^LOAD \(/[^ ]*\.o\)$|\1|p' "$map" | grep -Ev '/cc[A-Za-z0-9_]+\.(ltrans|debug)[^/]*\.o$'
-} | sort -u >"$scratch/paths"
+cp "$linked" "$scratch/paths"
 xargs -n 1 basename <"$scratch/paths" | sort -u >"$scratch/linked"
 sed -n 's/^ *Linked in: *//p' "$scratch/notices" | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort >"$scratch/named"
 diff "$scratch/linked" "$scratch/named" >"$scratch/diff" ||

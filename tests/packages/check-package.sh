@@ -7,6 +7,7 @@
 # usage: check-package.sh PACKAGE VERSION ARCH [LAUNCHER...]
 # LAUNCHER: what runs a greet of another architecture here.
 set -u
+. "$(dirname "$0")/../the-line.sh"
 package=$1 version=$2 arch=$3
 shift 3
 failed=0
@@ -105,7 +106,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   field Maintainer | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer is '$(field Maintainer)'"
   [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
 
-  [ "$("$@" "$greet" | od -An -tx1)" = " 48 65 6c 6c 6f 0a" ] ||
+  "$@" "$greet" | is_the_line ||
     fail "the installed greet does not print exactly Hello and a line feed"
   "$@" "$greet" >/dev/null || fail "the installed greet exits with status $?"
   # A static greet needs nothing; one linked against the C library depends on it.

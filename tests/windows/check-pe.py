@@ -5,7 +5,8 @@
 x86 console program that declares itself (manifest, version), registers no
 structured exception handler, and needs no DLL beyond those of Windows.
 
-usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINK_MAP VERSION LICENSE
+usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINKED VERSION LICENSE
+(LINKED: what the link took, as cmake/linked.cmake reads it from the map)
 """
 import json
 import re
@@ -15,7 +16,7 @@ import xml.etree.ElementTree as ET
 
 import pefile
 
-exe, commands, link_map, version, licence = sys.argv[1:]
+exe, commands, linked, version, licence = sys.argv[1:]
 failures = []
 
 
@@ -48,7 +49,7 @@ check("%fs:0x0" not in code, "code in the image registers a structured exception
 load_config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
 check(load_config is None or not load_config.struct.SEHandlerCount, "the image has a table of SEH handlers")
 # winpthread registers such a handler on x86.
-check("winpthread" not in open(link_map).read(), "winpthread is linked in")
+check("winpthread" not in open(linked).read(), "winpthread is linked in")
 
 
 def resource(kind, ident):

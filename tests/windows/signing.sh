@@ -11,6 +11,7 @@
 set -u
 src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../the-line.sh"
 rm -rf "$work"
 mkdir -p "$work/ca"
 failed=0
@@ -52,9 +53,9 @@ osslsigncode attach-signature -sigin "$work/signed/greet.exe.sig" -CAfile "$ca/c
 cmp "$work/attached.exe" "$work/greet.exe" ||
   fail "the signature attached to an unsigned build is not the signed greet.exe"
 
-[ "$("$here/wine.sh" "$work/greet.exe" | od -An -tx1)" = " 48 65 6c 6c 6f 0d 0a" ] ||
+"$here/wine.sh" "$work/greet.exe" | is_the_line crlf ||
   fail "the signed greet.exe does not print Hello CR LF"
 "$python" "$here/check-pe.py" "$work/greet.exe" "$work/build/compile_commands.json" \
-  "$work/build/greet.exe.map" "$version" "$licence" || failed=1
+  "$work/build/greet.exe.linked" "$version" "$licence" || failed=1
 [ "$failed" = 0 ] && echo "signed, verified against the CA, reproducible with the detached signature; runs"
 exit "$failed"

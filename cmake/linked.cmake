@@ -1,0 +1,23 @@
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
+# Reads a linker map, the one place that does: writes to OUTPUT what the
+# link took of others, one path a line, sorted: every archive that gave
+# members and every object file loaded whole. The program's own objects are
+# given to the linker by relative paths, or come from link-time optimisation.
+# usage: cmake -DMAP=program.map -DOUTPUT=program.linked -P linked.cmake
+file(STRINGS ${MAP} lines)
+set(linked)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^(/[^ (]*\\.a)\\(")
+    list(APPEND linked ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^LOAD (/[^ ]*\\.o)$")
+    set(object ${CMAKE_MATCH_1})
+    if(NOT object MATCHES "/cc[A-Za-z0-9_]+\\.(ltrans|debug)[^/]*\\.o$")
+      list(APPEND linked ${object})
+    endif()
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES linked)
+list(SORT linked)
+list(JOIN linked "\n" text)
+file(WRITE ${OUTPUT} "${text}\n")
