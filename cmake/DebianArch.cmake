@@ -16,9 +16,8 @@ endforeach()
 # greet_debian_arch(ARCH): for the Debian architecture ARCH (arm64, s390x, ...),
 # sets GREET_GNU_TYPE (the triplet of its cross tools and libraries),
 # GREET_GNU_CPU, GREET_QEMU (the qemu-user program that runs its programs
-# here), GREET_EMULATOR (that program with -L for the loader and C library
-# of a dynamic one) and GREET_ARCH_LINK (static where Debian's toolchain
-# links a static PIE, else dynamic: how greet links there by default).
+# here) and GREET_EMULATOR (that program with -L for the loader and C
+# library of a dynamic one).
 function(greet_debian_arch arch)
   if(NOT arch IN_LIST GREET_DEBIAN_ARCHES)
     list(JOIN GREET_DEBIAN_ARCHES ", " known)
@@ -27,16 +26,10 @@ function(greet_debian_arch arch)
   list(GET GREET_ARCH_${arch} 0 type)
   list(GET GREET_ARCH_${arch} 1 cpu)
   list(GET GREET_ARCH_${arch} 2 qemu)
-  list(GET GREET_ARCH_${arch} 3 static_pie)
-  set(link dynamic)
-  if(static_pie STREQUAL "yes")
-    set(link static)
-  endif()
   set(GREET_GNU_TYPE ${type} PARENT_SCOPE)
   set(GREET_GNU_CPU ${cpu} PARENT_SCOPE)
   set(GREET_QEMU qemu-${qemu}-static PARENT_SCOPE)
   set(GREET_EMULATOR qemu-${qemu}-static -L /usr/${type} PARENT_SCOPE)
-  set(GREET_ARCH_LINK ${link} PARENT_SCOPE)
 endfunction()
 
 # greet_native_arch(VAR): the Debian name of the architecture being built for.

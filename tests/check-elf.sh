@@ -4,9 +4,11 @@
 # Checks the hardening of an ELF executable: in the file where it leaves a
 # mark, on its compile line where it does not (main has no array, so the
 # stack protector adds no canary, and fortification has nothing to replace).
-# usage: check-elf.sh EXECUTABLE DEBIAN_ARCH static|dynamic COMPILE_COMMANDS_JSON
+# usage: check-elf.sh EXECUTABLE DEBIAN_ARCH static|dynamic|default COMPILE_COMMANDS_JSON
+# (default: a static PIE where cmake/architectures.txt says one links)
 set -u
 exe=$1 arch=$2 link=$3 commands=$4
+here=$(dirname "$0")
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -14,7 +16,7 @@ header=$(readelf -hW "$exe") dynamic=$(readelf -dW "$exe") segments=$(readelf -l
 # The file is what Debian's system of that architecture runs: class, byte
 # order, machine and ABI flags, and a dynamic one names Debian's loader.
 facts=$(awk -F ' *[|] *' -v arch="$arch" '$1 == arch { print $2 " " $3 " " $4 "|" $5 "|" $6 }' \
-  "$(dirname "$0")/elf-facts.txt")
+  "$here/elf-facts.txt")
 [ -n "$facts" ] || fail "$arch is not in elf-facts.txt"
 expected=${facts%%|*} expected_flags=${facts#*|} loader=${facts##*|}
 expected_flags=${expected_flags%|*}
@@ -24,6 +26,9 @@ flags=$(echo "$header" | sed -n 's/^ *Flags: *0x[0-9a-f]*,* *//p')
 [ "$flags" = "$expected_flags" ] || fail "for $arch, expected the flags '$expected_flags', but the file has '$flags'"
 interp=$(echo "$segments" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p')
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ')
+if [ "$link" = default ]; then
+  link=$(awk -v arch="$arch" '$1 == arch { print ($5 == "yes" ? "static" : "dynamic") }' "$here/../cmake/architectures.txt")
+fi
 case $link in
 static)
   [ -z "$interp$needed" ] || fail "not a static PIE: it names the loader '$interp' and needs '$needed'" ;;

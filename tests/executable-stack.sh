@@ -4,7 +4,7 @@
 # Shows the ELF checks an executable stack: a copy of EXECUTABLE whose
 # GNU_STACK segment is made RWE must fail check-elf.sh for that reason
 # alone, and checksec must report it.
-# usage: executable-stack.sh SCRATCH EXECUTABLE DEBIAN_ARCH static|dynamic COMPILE_COMMANDS_JSON
+# usage: executable-stack.sh SCRATCH EXECUTABLE DEBIAN_ARCH static|dynamic|default COMPILE_COMMANDS_JSON
 set -u
 scratch=$1 exe=$2
 shift 2

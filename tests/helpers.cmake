@@ -70,9 +70,10 @@ function(greet_tree name preset program)
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}/${program}
     INSTALL_COMMAND "")
 endfunction()
-# greet_elf_checks(NAME PROGRAM ARCH static|dynamic COMPILE_COMMANDS): the
-# hardening of an ELF greet for the Debian architecture ARCH, linked as a
-# static or dynamic PIE, by check-elf.sh and by checksec; and a copy of it
+# greet_elf_checks(NAME PROGRAM ARCH static|dynamic|default COMPILE_COMMANDS):
+# the hardening of an ELF greet for the Debian architecture ARCH, linked as
+# a static or dynamic PIE (default: as the architecture's row says), by
+# check-elf.sh and by checksec; and a copy of it
 # with an executable stack, which both must reject.
 function(greet_elf_checks name program arch link commands)
   if(GREET_TEST_HARDENING)

@@ -42,6 +42,6 @@ failed=0
 deb=$(ls "$work"/greet_*_"$arch".deb)
 sh "$tests/packages/lintian.sh" "$deb" || { echo "FAIL: lintian reports errors or warnings"; failed=1; }
 greet=$(ls "$tree"/obj-*/greet)
-sh "$tests/check-elf.sh" "$greet" "$arch" "$(dirname "$greet")/compile_commands.json" || failed=1
+sh "$tests/check-elf.sh" "$greet" "$arch" default "$(dirname "$greet")/compile_commands.json" || failed=1
 sh "$tests/checksec.sh" "$greet" || failed=1
 exit "$failed"

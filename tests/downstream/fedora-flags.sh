@@ -20,6 +20,6 @@ export LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -flto=auto"
 } >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
 grep -E 'tests passed|tests failed' "$work.log"
 failed=0
-sh "$tests/check-elf.sh" "$work/greet" "$arch" "$work/compile_commands.json" || failed=1
+sh "$tests/check-elf.sh" "$work/greet" "$arch" default "$work/compile_commands.json" || failed=1
 sh "$tests/checksec.sh" "$work/greet" || failed=1
 exit "$failed"
