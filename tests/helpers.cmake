@@ -73,8 +73,8 @@ endfunction()
 # greet_elf_checks(NAME PROGRAM ARCH static|dynamic|default COMPILE_COMMANDS):
 # the hardening of an ELF greet for the Debian architecture ARCH, linked as
 # a static or dynamic PIE (default: as the architecture's row says), by
-# check-elf.sh and by checksec; and a copy of it
-# with an executable stack, which both must reject.
+# check-elf.sh and by checksec; and a copy of it with an executable stack,
+# which both must reject.
 function(greet_elf_checks name program arch link commands)
   if(GREET_TEST_HARDENING)
     add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-elf.sh ${program} ${arch} ${link} ${commands})
