@@ -14,13 +14,12 @@ function(greet_require var program package)
   endif()
 endfunction()
 
-# greet_case_table(NAME PROGRAM [WINDOWS] [DYNAMIC] [EMULATED] [LAUNCHER command...]
-# [PROPERTIES ...]): the table of greet_test.cpp, one program for all, run
-# against PROGRAM (DYNAMIC: linked against the shared C library; WINDOWS: a
-# Windows program; EMULATED: the launcher is an emulator), started through
-# the launcher if one is given; tests named NAME.<case>.
-function(greet_case_table name program)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "WINDOWS;DYNAMIC;EMULATED" "" "LAUNCHER;PROPERTIES")
+# greet_target(VAR PROGRAM [WINDOWS] [DYNAMIC] [EMULATED] [LAUNCHER command...]):
+# the arguments that point greet_test.cpp at PROGRAM (DYNAMIC: linked
+# against the shared C library; WINDOWS: a Windows program; EMULATED: the
+# launcher is an emulator), started through the launcher if one is given.
+function(greet_target var program)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "WINDOWS;DYNAMIC;EMULATED" "" "LAUNCHER")
   set(args --program=${program})
   foreach(word ${arg_LAUNCHER})
     list(APPEND args --launcher=${word})
@@ -34,10 +33,19 @@ function(greet_case_table name program)
   if(GREET_SANITIZED)
     list(APPEND args --sanitized)
   endif()
+  set(${var} ${args} PARENT_SCOPE)
+endfunction()
+
+# greet_case_table(NAME PROGRAM [greet_target's options] [PROPERTIES ...]):
+# the table of greet_test.cpp, one program for all, run against PROGRAM;
+# tests named NAME.<case>.
+function(greet_case_table name program)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
+  greet_target(args ${program} ${arg_UNPARSED_ARGUMENTS})
   # Wine has a parent of its own between the test and greet.exe: the hostile
   # starts are for Linux programs alone.
   set(filter *)
-  if(arg_WINDOWS)
+  if("--windows" IN_LIST args)
     set(filter -Hostile/*)
   endif()
   # Listed when CTest starts: the program is registered once for each target.
