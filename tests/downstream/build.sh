@@ -8,11 +8,12 @@
 #                   where GoogleTest is not installed: greet alone, optimised
 #                   and hardened, a static PIE on amd64; asking for the tests
 #                   there stops configure with one line naming the package
-#   fedora-flags    Fedora's compiler and linker flags (LTO, its own fortify
-#                   level, debug information), with the tests
-#   without-dpkg    a Linux that is not Debian: no dpkg, /usr/share/doc or
-#                   /usr/share/common-licenses; the notices still name each
-#                   library with its licence and version, and carry the texts
+#   fedora          Fedora's compiler and linker flags (LTO, its own fortify
+#                   level, debug information), with the tests, on a Linux
+#                   that is not Debian: no dpkg, /usr/share/doc or
+#                   /usr/share/common-licenses; the installed notices still
+#                   name each library with its licence and version, and
+#                   carry the texts
 #   sanitizer       AddressSanitizer and UBSan in CXXFLAGS and LDFLAGS: greet
 #                   linked dynamically, as configure says; the tests pass; the
 #                   build warns of the runtime that the notices do not cover,
@@ -22,7 +23,8 @@
 #   emulator        a toolchain file of the user's own for arm64 with CMake's
 #                   emulator, and GoogleTest built for arm64: the tests pass
 #   packager-flags  dpkg-buildflags' flags exported and the Windows leg on:
-#                   they reach the native build, not the Windows trees
+#                   they reach the native build, not the Windows tree and
+#                   its test kit, which that build configures
 # usage: build.sh ROW SOURCE_DIR WORK_DIR BUILD_DIR ARCH
 set -eu
 row=$1 src=$2 work=$3 arch=$5
@@ -31,22 +33,22 @@ rm -rf "$work"
 mkdir -p "$work/empty"
 tree="$work/Quelle, größer" out="$work/Bau, größer" prefix="$work/Ziel, größer"
 sh "$tests/copy-source.sh" "$src" "$tree" "$3"
-export CMAKE_BUILD_PARALLEL_LEVEL=4
+export CMAKE_BUILD_PARALLEL_LEVEL=2
 
 # What the row hides of the system, as whom it builds, and how.
-hide= user= tested=yes installed=yes extra=:
+hide= user= tested=yes installed=yes target= extra=:
 set --
 case $row in
 plain)
   hide="/usr/include/gtest /usr/include/gmock $(ls -d /usr/lib/*/cmake/GTest)" user=nobody tested=
   extra='! cmake -S "$tree" -B "$work/with tests" -DBUILD_TESTING=ON >"$work/with-tests.log" 2>&1' ;;
-fedora-flags)
+fedora)
+  hide="/usr/share/doc /usr/share/common-licenses $(ls /usr/bin/dpkg*)"
   export CFLAGS="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall \
 -Werror=format-security -Wp,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS -fstack-protector-strong \
 -fasynchronous-unwind-tables -fstack-clash-protection -fcf-protection"
   export CXXFLAGS="$CFLAGS" LDFLAGS="-Wl,-z,relro -Wl,--as-needed -Wl,-z,now -flto=auto"
   set -- -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
-without-dpkg) hide="/usr/share/doc /usr/share/common-licenses $(ls /usr/bin/dpkg*)" ;;
 sanitizer)
   export CXXFLAGS=-fsanitize=address,undefined LDFLAGS=-fsanitize=address,undefined
   installed= extra='! cmake --install "$out" --prefix "$prefix"' ;;
@@ -76,16 +78,16 @@ EOF
 packager-flags)
   eval "$(dpkg-buildflags --export=sh)"
   set -- -DBUILD_TESTING=ON -DGREET_TEST_WINDOWS=ON
-  tested= ;;
+  tested= installed= target="--target greet_windows" ;;
 *) echo "no row $row"; exit 2 ;;
 esac
 if [ -n "$tested" ]; then
   set -- "$@" -DBUILD_TESTING=ON
 fi
-export tree out prefix work tested installed extra
-steps='cmake -S "$tree" -B "$out" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" && cmake --build "$out" &&
+export tree out prefix work tested installed target extra
+steps='cmake -S "$tree" -B "$out" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" && cmake --build "$out" $target &&
   { [ -z "$installed" ] || cmake --install "$out" --prefix "$prefix"; } &&
-  { [ -z "$tested" ] || ctest --test-dir "$out" --output-on-failure -j4; } && eval "$extra"'
+  { [ -z "$tested" ] || ctest --test-dir "$out" --output-on-failure -j2; } && eval "$extra"'
 if [ -n "$hide$user" ]; then
   [ "$(id -u)" = 0 ] || { echo "SKIP: hiding system folders and building as another user need root"; exit 77; }
   [ -z "$user" ] || chown -R "$user" "$work"
@@ -118,7 +120,7 @@ plain)
   errors=$(grep -A1 '^CMake Error' "$work/with-tests.log" | grep -v '^CMake Error\|^--' || true)
   [ "$(echo "$errors" | wc -l)" = 1 ] && echo "$errors" | grep -q libgtest-dev ||
     fail "-DBUILD_TESTING=ON without GoogleTest did not stop with one line naming libgtest-dev: $errors" ;;
-without-dpkg)
+fedora)
   notices=$prefix/share/doc/greet/THIRD-PARTY-NOTICES
   for expected in "^  Version:   2\.[0-9]+$" "^  Version:   GCC [0-9.]+$" "^ *GNU LESSER GENERAL PUBLIC LICENSE$" \
     "^ *GNU GENERAL PUBLIC LICENSE$" "^GCC RUNTIME LIBRARY EXCEPTION$"; do
