@@ -33,7 +33,6 @@ rm -rf "$work"
 mkdir -p "$work/empty"
 tree="$work/Quelle, größer" out="$work/Bau, größer" prefix="$work/Ziel, größer"
 sh "$tests/copy-source.sh" "$src" "$tree" "$3"
-export CMAKE_BUILD_PARALLEL_LEVEL=2
 
 # What the row hides of the system, as whom it builds, and how.
 hide= user= tested=yes installed=yes target= extra=:
@@ -87,7 +86,7 @@ fi
 export tree out prefix work tested installed target extra
 steps='cmake -S "$tree" -B "$out" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" && cmake --build "$out" $target &&
   { [ -z "$installed" ] || cmake --install "$out" --prefix "$prefix"; } &&
-  { [ -z "$tested" ] || ctest --test-dir "$out" --output-on-failure -j2; } && eval "$extra"'
+  { [ -z "$tested" ] || ctest --test-dir "$out" --output-on-failure -j"${CMAKE_BUILD_PARALLEL_LEVEL:-1}"; } && eval "$extra"'
 if [ -n "$hide$user" ]; then
   [ "$(id -u)" = 0 ] || { echo "SKIP: hiding system folders and building as another user need root"; exit 77; }
   [ -z "$user" ] || chown -R "$user" "$work"
