@@ -89,7 +89,10 @@ steps='cmake -S "$tree" -B "$out" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" && cma
   { [ -z "$tested" ] || ctest --test-dir "$out" --output-on-failure -j"${CMAKE_BUILD_PARALLEL_LEVEL:-1}"; } && eval "$extra"'
 if [ -n "$hide$user" ]; then
   [ "$(id -u)" = 0 ] || { echo "SKIP: hiding system folders and building as another user need root"; exit 77; }
-  [ -z "$user" ] || chown -R "$user" "$work"
+  if [ -n "$user" ]; then
+    chown -R "$user" "$work"
+    runuser -u "$user" -- test -w "$work" || { echo "SKIP: $user cannot reach $work"; exit 77; }
+  fi
   export hide user steps
   unshare --mount sh -eu -c '
     for path in $hide; do
