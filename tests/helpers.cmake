@@ -54,9 +54,10 @@ function(greet_case_table name program)
 endfunction()
 
 # greet_tree(NAME PRESET PROGRAM [-DVAR=VALUE...]): greet built with PRESET,
-# as a user builds it, in ${CMAKE_BINARY_DIR}/NAME, by the target greet_NAME,
-# which only the test NAME.build, the fixture greet_NAME of the tests that
-# use the tree, builds: once in each run of the suite, and then no more.
+# as a user builds it, in ${CMAKE_BINARY_DIR}/NAME, by the target greet_NAME.
+# The build of this tree leaves it out unless a target of its own needs it;
+# the test NAME.build, the fixture greet_NAME of the tests that read the
+# tree, builds it once in each run of the suite.
 function(greet_tree name preset program)
   ExternalProject_Add(greet_${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -72,6 +73,7 @@ function(greet_tree name preset program)
   add_test(NAME ${name}.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target greet_${name})
   set_tests_properties(${name}.build PROPERTIES FIXTURES_SETUP greet_${name} TIMEOUT 900)
 endfunction()
+
 # greet_hardening(NAME PROGRAM ARCH COMPILE_COMMANDS): the hardening checks of
 # an ELF greet for the Debian architecture ARCH.
 function(greet_hardening name program arch commands)
