@@ -3,7 +3,8 @@
 # Run once greet is linked: writes OUTPUT from TEMPLATE with the "Linked in:"
 # lists of what the link took (LINKED, written from the link map by
 # cmake/linked.cmake), each file under the component it comes from. A file
-# of no known component stops the build, so that nothing linked in goes unnamed.
+# of no known component leaves no OUTPUT, so that nothing linked in goes
+# unnamed in an install or a package.
 # usage: cmake -DLINKED=... -DTEMPLATE=... -DOUTPUT=... -DWINDOWS=ON|OFF -P notices.cmake
 file(STRINGS ${LINKED} paths)
 set(linked)
@@ -25,9 +26,17 @@ foreach(name IN LISTS linked)
   elseif(WINDOWS AND name MATCHES "^lib(mingw32|mingwex|msvcrt|kernel32)\\.a$|^crt2\\.o$")
     list(APPEND MINGW_LINKED ${name})
   else()
-    message(FATAL_ERROR "greet is linked with ${name}, which the notices do not cover (${LINKED})")
+    list(APPEND uncovered ${name})
   endif()
 endforeach()
+# A developer's build (a sanitizer's runtime, say) goes on; without the
+# notices, an install or a package of it stops.
+if(uncovered)
+  file(REMOVE ${OUTPUT})
+  message(WARNING "greet is linked with ${uncovered}, which the notices do not cover (${LINKED}): "
+    "no ${OUTPUT} is written, so this build cannot be installed or packaged")
+  return()
+endif()
 
 foreach(component GCC GLIBC MINGW)
   list(JOIN ${component}_LINKED ", " ${component}_LINKED)

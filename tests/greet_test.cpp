@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,18 +26,23 @@
 
 namespace {
 
-// From the build: the program under test, and what starts it: Wine for
-// greet.exe, qemu-user for another architecture, stdbuf for a caller's
-// buffering; whether it is linked against the shared C library.
-const std::string program = GREET_PROGRAM;
-const std::vector<std::string> launcher = {GREET_LAUNCHER};
-const bool windows = GREET_WINDOWS;
-const bool emulated = !windows && !launcher.empty() && launcher[0].find("qemu-") != std::string::npos;
-const bool dynamic = GREET_DYNAMIC;
+// What the test is pointed at, from its command line (see main): the program
+// under test; what starts it: Wine for greet.exe, an emulator for another
+// architecture, stdbuf for a caller's buffering; and what to expect of it.
+struct Target {
+    std::string program;
+    std::vector<std::string> launcher;
+    bool windows = false;   // a Windows program: CR LF line ends
+    bool dynamic = false;   // linked against the shared C library
+    bool emulated = false;  // the launcher is an emulator such as qemu-user
+    bool sanitized = false; // built with a sanitizer's runtime
+};
+Target target;
+
 // Windows text streams end a line with CR LF.
-const std::string line = windows ? "Hello\r\n" : "Hello\n";
+std::string line() { return target.windows ? "Hello\r\n" : "Hello\n"; }
 // Not a timing requirement: only what tells a hang from an end.
-const auto bound = std::chrono::seconds(windows ? 60 : 10);
+std::chrono::seconds bound() { return std::chrono::seconds(target.windows ? 60 : 10); }
 
 enum class Args { Given, None, NearLimit };
 enum class Env { Inherit, Empty, OddLocale };
@@ -49,6 +56,7 @@ enum class Out {
     DevFull,
     ReadOnly,
     FullNonBlockingPipe,
+    NonBlockingPipeWithRoomForPart,
     SocketPeerGone,
     HungUpTerminal,
     FullBlockingPipe,
@@ -69,6 +77,9 @@ struct Case {
     bool ignore_sigpipe = false; // as a parent that ignores SIGPIPE leaves it
     bool cwd_deleted = false;
     std::vector<Spawn::Limit> limits;
+    // The least address space a static greet needs is a little over 1 MiB;
+    // a dynamic one maps the C library too.
+    bool small_address_space = false;
     // A termination signal sent once greet is blocked writing to a full
     // pipe: greet must end by it, as any program does.
     int ended_by = 0;
@@ -77,12 +88,15 @@ struct Case {
     // Why a launcher, which is the process that the case starts, cannot
     // pass the case through to greet, if it cannot.
     const char* not_through_launcher = nullptr;
-    // Why qemu-user, which runs a program of another architecture, cannot.
-    const char* not_under_qemu = nullptr;
+    // Why an emulator such as qemu-user, which runs a program of another
+    // architecture, cannot; and why a sanitizer's runtime cannot.
+    const char* not_emulated = nullptr;
+    const char* not_sanitized = nullptr;
 };
 
 constexpr const char* unix_limit = "a Unix resource limit, which Windows does not have";
 constexpr const char* unix_terminal = "a Unix terminal, which a Windows program never sees";
+constexpr const char* unix_nonblocking = "a non-blocking pipe, which Windows does not have";
 constexpr const char* unix_signal = "a Unix signal; the Windows parents end greet.exe in their own way";
 
 // What a user's shell or script may hand greet.
@@ -103,9 +117,12 @@ const std::vector<Case> starts = {
     {.name = "output_opened_read_only", .out = Out::ReadOnly},
     // Linux reports EAGAIN. Under Wine the write waits forever, as a write to
     // a full pipe does on Windows.
-    {.name = "output_full_non_blocking_pipe",
-     .out = Out::FullNonBlockingPipe,
-     .unix_only = "a non-blocking pipe, which Windows does not have"},
+    {.name = "output_full_non_blocking_pipe", .out = Out::FullNonBlockingPipe, .unix_only = unix_nonblocking},
+    // Room for part of the line: a line written in one piece does not fit
+    // and is lost whole; written in pieces, its head would go out alone.
+    {.name = "output_non_blocking_pipe_with_room_for_part_of_the_line",
+     .out = Out::NonBlockingPipeWithRoomForPart,
+     .unix_only = unix_nonblocking},
     // As inetd or a service manager's socket hands it over.
     {.name = "socket_peer_gone", .out = Out::SocketPeerGone},
     // The terminal of a session that has ended: writes fail with EIO.
@@ -120,12 +137,11 @@ const std::vector<Case> starts = {
      .out = Out::NewFile,
      .limits = {{RLIMIT_FSIZE, 3}},
      .unix_only = unix_limit},
-    // The least address space a static greet needs is a little over 1 MiB;
-    // a dynamic one maps the C library too.
     {.name = "address_space_limited",
-     .limits = {{RLIMIT_AS, rlim_t{dynamic ? 4 : 2} * 1024 * 1024}},
+     .small_address_space = true,
      .unix_only = unix_limit,
-     .not_under_qemu = "qemu reserves far more address space for itself"},
+     .not_emulated = "the emulator reserves far more address space for itself",
+     .not_sanitized = "the sanitizer's runtime reserves far more address space for its shadow memory"},
     // Ctrl-C, a service manager's or timeout's stop, and a hang-up: greet
     // ignores the signals of a failed write, never these.
     {.name = "interrupted_while_blocked",
@@ -170,7 +186,7 @@ std::vector<std::string> environment(Env env)
     // Wine's own setting, not the program's environment.
     std::vector<std::string> vars;
     for (const std::string& var : inherited_environment())
-        if (windows && var.rfind("WINEPREFIX=", 0) == 0)
+        if (target.windows && var.rfind("WINEPREFIX=", 0) == 0)
             vars.push_back(var);
     return vars;
 }
@@ -194,11 +210,28 @@ void fill_near_limit(std::vector<std::string>& argv, std::vector<std::string>& e
     }
 }
 
+// Fills a pipe, made non-blocking, up to ROOM bytes below its capacity, in
+// whole pages first, as the kernel keeps them; returns how much it wrote.
+size_t fill_non_blocking(int pipe, size_t room)
+{
+    fcntl(pipe, F_SETFL, O_NONBLOCK);
+    const auto capacity = static_cast<size_t>(fcntl(pipe, F_GETPIPE_SZ));
+    const std::string page(4096, 'x');
+    size_t filled = 0;
+    while (filled + room < capacity) {
+        const ssize_t n = ::write(pipe, page.data(), std::min(page.size(), capacity - room - filled));
+        if (n <= 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    return filled;
+}
+
 // Whether the process (greet, or qemu running it) waits in a write to a
 // pipe, as the kernel names where it sleeps; within the bound.
 bool blocked_writing_a_pipe(pid_t pid)
 {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto deadline = std::chrono::steady_clock::now() + bound();
     while (std::chrono::steady_clock::now() < deadline) {
         if (read_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_write") != std::string::npos)
             return true;
@@ -209,16 +242,18 @@ bool blocked_writing_a_pipe(pid_t pid)
 
 Outcome start(const Case& c, const std::string& file)
 {
-    Spawn s{.path = launcher.empty() ? program : launcher[0], .env = environment(c.env)};
+    Spawn s{.path = target.launcher.empty() ? target.program : target.launcher[0], .env = environment(c.env)};
     if (c.argv != Args::None) {
-        s.argv = launcher;
-        s.argv.push_back(program);
+        s.argv = target.launcher;
+        s.argv.push_back(target.program);
         s.argv.insert(s.argv.end(), c.args.begin(), c.args.end());
     }
     if (c.argv == Args::NearLimit)
         fill_near_limit(s.argv, s.env);
     s.ignore_sigpipe = c.ignore_sigpipe;
     s.limits = c.limits;
+    if (c.small_address_space)
+        s.limits.push_back({RLIMIT_AS, rlim_t{target.dynamic ? 4U : 2U} * 1024 * 1024});
     if (c.cwd_deleted) {
         s.doomed_cwd = file + ".d";
         if (mkdir(s.doomed_cwd.c_str(), 0700) != 0)
@@ -234,6 +269,7 @@ Outcome start(const Case& c, const std::string& file)
     Pipe out = make_pipe();
     Fd child_out;
     Fd full_reader;
+    size_t filled = 0;
     switch (c.out) {
     case Out::Pipe:
         child_out = std::move(out.write);
@@ -257,14 +293,13 @@ Outcome start(const Case& c, const std::string& file)
         open_or_throw(file, O_WRONLY | O_CREAT | O_EXCL);
         child_out = open_or_throw(file, O_RDONLY);
         break;
-    case Out::FullNonBlockingPipe: {
-        fcntl(out.write.get(), F_SETFL, O_NONBLOCK);
-        const std::string filler(4096, 'x');
-        while (::write(out.write.get(), filler.data(), filler.size()) > 0) {}
+    case Out::FullNonBlockingPipe:
+    case Out::NonBlockingPipeWithRoomForPart:
+        filled =
+            fill_non_blocking(out.write.get(), c.out == Out::FullNonBlockingPipe ? 0 : line().size() - 2);
         child_out = std::move(out.write);
-        full_reader = std::move(out.read); // open, and never read
+        full_reader = std::move(out.read); // open, and read only once greet has ended
         break;
-    }
     case Out::SocketPeerGone: {
         int fds[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
@@ -276,15 +311,12 @@ Outcome start(const Case& c, const std::string& file)
     case Out::HungUpTerminal:
         child_out = std::move(open_terminal().side); // its other end closed
         break;
-    case Out::FullBlockingPipe: {
-        fcntl(out.write.get(), F_SETFL, O_NONBLOCK);
-        const std::string filler(4096, 'x');
-        while (::write(out.write.get(), filler.data(), filler.size()) > 0) {}
+    case Out::FullBlockingPipe:
+        fill_non_blocking(out.write.get(), 0);
         fcntl(out.write.get(), F_SETFL, 0);
         child_out = std::move(out.write);
         full_reader = std::move(out.read);
         break;
-    }
     }
     s.out = child_out.get();
 
@@ -300,7 +332,14 @@ Outcome start(const Case& c, const std::string& file)
     child_out.reset();
     err.write.reset();
     out.write.reset();
-    return finish(pid, std::move(out.read), std::move(err.read), bound);
+    Outcome r = finish(pid, std::move(out.read), std::move(err.read), bound());
+    if (c.out == Out::NonBlockingPipeWithRoomForPart) {
+        char buffer[4096];
+        for (ssize_t n = 0; (n = ::read(full_reader.get(), buffer, sizeof buffer)) > 0;)
+            r.out.append(buffer, static_cast<size_t>(n));
+        r.out.erase(0, filled);
+    }
+    return r;
 }
 
 bool ascii(const std::string& text)
@@ -314,16 +353,18 @@ class Greet : public testing::TestWithParam<Case> {};
 TEST_P(Greet, WritesOneLineAndExitsZero)
 {
     const Case& c = GetParam();
-    if (windows && c.unix_only != nullptr)
+    if (target.windows && c.unix_only != nullptr)
         GTEST_SKIP() << "not for Windows: " << c.unix_only;
-    if (emulated && c.not_under_qemu != nullptr)
-        GTEST_SKIP() << "not under qemu-user: " << c.not_under_qemu;
-    if (!windows && !launcher.empty() && c.not_through_launcher != nullptr)
-        GTEST_SKIP() << "not through " << launcher[0] << ": " << c.not_through_launcher;
-    if (windows && c.env != Env::Inherit && !ascii(program))
+    if (target.emulated && c.not_emulated != nullptr)
+        GTEST_SKIP() << "not under an emulator: " << c.not_emulated;
+    if (target.sanitized && c.not_sanitized != nullptr)
+        GTEST_SKIP() << "not under a sanitizer: " << c.not_sanitized;
+    if (!target.windows && !target.launcher.empty() && c.not_through_launcher != nullptr)
+        GTEST_SKIP() << "not through " << target.launcher[0] << ": " << c.not_through_launcher;
+    if (target.windows && c.env != Env::Inherit && !ascii(target.program))
         GTEST_SKIP() << "Wine decodes the path of greet.exe by the locale that the environment names, "
                         "and cannot decode "
-                     << program << " by this one";
+                     << target.program << " by this one";
     const std::string file = scratch_dir + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 
@@ -331,7 +372,7 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
     std::string piped;
     for (int i = 0; i < runs; ++i) {
         const Outcome r = start(c, file);
-        ASSERT_TRUE(r.ended) << "still running after " << bound.count() << " s";
+        ASSERT_TRUE(r.ended) << "still running after " << bound().count() << " s";
         EXPECT_EQ(r.err, "");
         if (c.ended_by != 0) {
             EXPECT_EQ(r.signal, c.ended_by) << "not ended by " << strsignal(c.ended_by);
@@ -344,9 +385,9 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
 
     std::string expected;
     if (c.out == Out::Pipe || c.out == Out::NewFile)
-        expected = line;
+        expected = line();
     else if (c.out == Out::AppendTwice)
-        expected = line + line;
+        expected = line() + line();
     // What fitted under a limit on the file's size.
     for (const Spawn::Limit& limit : c.limits)
         if (limit.resource == RLIMIT_FSIZE)
@@ -358,8 +399,45 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
 
 const auto case_name = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Start, Greet, testing::ValuesIn(starts), case_name);
-// Native only: Wine has a parent of its own between the test and greet.exe.
-INSTANTIATE_TEST_SUITE_P(Hostile, Greet, testing::ValuesIn(windows ? std::vector<Case>{} : hostile_starts),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Hostile, Greet, testing::ValuesIn(hostile_starts), case_name);
+
+// Reads what the test is pointed at from the arguments that GoogleTest
+// leaves: --program=PATH, one --launcher=WORD for each word of the command
+// that starts it, and --windows, --dynamic, --emulated, --sanitized.
+bool point_at(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        const auto value = [&arg](const std::string& option) {
+            return arg.rfind(option, 0) == 0 ? arg.substr(option.size()) : std::optional<std::string>{};
+        };
+        if (auto path = value("--program="))
+            target.program = *path;
+        else if (auto word = value("--launcher="))
+            target.launcher.push_back(*word);
+        else if (arg == "--windows")
+            target.windows = true;
+        else if (arg == "--dynamic")
+            target.dynamic = true;
+        else if (arg == "--emulated")
+            target.emulated = true;
+        else if (arg == "--sanitized")
+            target.sanitized = true;
+        else
+            return false;
+    }
+    return !target.program.empty() || GTEST_FLAG_GET(list_tests);
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (!point_at({argv + 1, argv + argc})) {
+        std::cerr << "usage: " << argv[0]
+                  << " [GoogleTest's options] --program=PATH [--launcher=WORD...] [--windows] [--dynamic]"
+                     " [--emulated] [--sanitized]\n";
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -35,52 +35,82 @@ function(greet_require var program)
   endif()
 endfunction()
 
-# greet_case_table(NAME PROGRAM [WINDOWS] [DYNAMIC] [LAUNCHER command...]):
-# the table of greet_test.cpp against PROGRAM (DYNAMIC: linked against the
-# shared C library), started from Linux, through the launcher if one is
-# given; tests named NAME.<case>.
-function(greet_case_table name program)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "WINDOWS;DYNAMIC" "" "LAUNCHER;PROPERTIES")
-  list(JOIN arg_LAUNCHER "\",\"" launcher)
-  if(launcher)
-    set(launcher "\"${launcher}\"")
+# greet_target(VAR PROGRAM [WINDOWS] [DYNAMIC] [EMULATED] [LAUNCHER command...]):
+# the arguments that point greet_test.cpp at PROGRAM (DYNAMIC: linked
+# against the shared C library; WINDOWS: a Windows program; EMULATED: the
+# launcher is an emulator), started through the launcher if one is given.
+function(greet_target var program)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "WINDOWS;DYNAMIC;EMULATED" "" "LAUNCHER")
+  set(args --program=${program})
+  foreach(word ${arg_LAUNCHER})
+    list(APPEND args --launcher=${word})
+  endforeach()
+  foreach(flag WINDOWS DYNAMIC EMULATED)
+    if(arg_${flag})
+      string(TOLOWER ${flag} flag)
+      list(APPEND args --${flag})
+    endif()
+  endforeach()
+  if(GREET_SANITIZED)
+    list(APPEND args --sanitized)
   endif()
-  add_executable(${name}_test ${PROJECT_SOURCE_DIR}/tests/greet_test.cpp)
-  target_link_libraries(${name}_test PRIVATE greet_child GTest::gtest_main)
-  target_compile_definitions(${name}_test PRIVATE
-    GREET_PROGRAM="${program}" GREET_LAUNCHER=${launcher}
-    GREET_WINDOWS=$<BOOL:${arg_WINDOWS}> GREET_DYNAMIC=$<BOOL:${arg_DYNAMIC}>)
-  gtest_discover_tests(${name}_test TEST_PREFIX ${name}. NO_PRETTY_VALUES
-    PROPERTIES TIMEOUT 180 ${arg_PROPERTIES})
+  set(${var} ${args} PARENT_SCOPE)
 endfunction()
 
-# What starts a configure of a build tree other than the native one: the
-# packager's flags are for the native greet, not for these.
-set(greet_without_flags ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS)
+# greet_case_table(NAME PROGRAM [greet_target's options] [PROPERTIES ...]):
+# the table of greet_test.cpp, one program for all, run against PROGRAM;
+# tests named NAME.<case>.
+function(greet_case_table name program)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
+  greet_target(args ${program} ${arg_UNPARSED_ARGUMENTS})
+  # Wine has a parent of its own between the test and greet.exe: the hostile
+  # starts are for Linux programs alone.
+  set(filter *)
+  if("--windows" IN_LIST args)
+    set(filter -Hostile/*)
+  endif()
+  # Listed when CTest starts: the program is registered once for each target.
+  gtest_discover_tests(greet_test TEST_PREFIX ${name}. EXTRA_ARGS ${args} TEST_FILTER ${filter}
+    NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 ${arg_PROPERTIES})
+endfunction()
 
 # greet_tree(NAME PRESET PROGRAM [-DVAR=VALUE...]): greet built with PRESET,
 # as a user builds it, in ${CMAKE_BINARY_DIR}/NAME, by the target greet_NAME.
+# The build of this tree leaves it out unless a target of its own needs it;
+# the test NAME.build, the fixture greet_NAME of the tests that read the
+# tree, builds it once in each run of the suite.
 function(greet_tree name preset program)
   ExternalProject_Add(greet_${name}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
     CONFIGURE_COMMAND ${greet_without_flags} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> --preset ${preset}
       -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR} ${ARGN}
+    # Each build of this target builds the tree afresh, as far as its
+    # sources changed.
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}/${program}
-    INSTALL_COMMAND "")
+    INSTALL_COMMAND ""
+    EXCLUDE_FROM_ALL ON)
+  add_test(NAME ${name}.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target greet_${name})
+  set_tests_properties(${name}.build PROPERTIES FIXTURES_SETUP greet_${name} TIMEOUT 900)
 endfunction()
-# greet_elf_checks(NAME PROGRAM ARCH static|dynamic|default COMPILE_COMMANDS):
-# the hardening of an ELF greet for the Debian architecture ARCH, linked as
-# a static or dynamic PIE (default: as the architecture's row says), by
-# check-elf.sh and by checksec; and a copy of it with an executable stack,
-# which both must reject.
+
+# greet_elf_checks(NAME PROGRAM ARCH static|dynamic|default COMPILE_COMMANDS
+# [FIXTURES_REQUIRED fixture]): the hardening of an ELF greet for the Debian
+# architecture ARCH, linked as a static or dynamic PIE (default: as the
+# architecture's row says), by check-elf.sh and by checksec; and a copy of it
+# with an executable stack, which both must reject.
 function(greet_elf_checks name program arch link commands)
+  cmake_parse_arguments(PARSE_ARGV 5 arg "" "FIXTURES_REQUIRED" "")
   if(GREET_TEST_HARDENING)
     add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-elf.sh ${program} ${arch} ${link} ${commands})
     add_test(NAME ${name}.checksec COMMAND sh ${PROJECT_SOURCE_DIR}/tests/checksec.sh ${program})
     add_test(NAME ${name}.hardening.rejects_executable_stack
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/executable-stack.sh ${test_tmp}/${name}.execstack
       ${program} ${arch} ${link} ${commands})
+    if(arg_FIXTURES_REQUIRED)
+      set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_executable_stack
+        PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})
+    endif()
   endif()
 endfunction()

@@ -23,7 +23,7 @@ TEST(JobControl, BackgroundWriteToTostopTerminalIsStopped)
 {
     const Terminal pty = open_terminal();
     const std::string& terminal = pty.path;
-    std::vector<std::string> args = {GREET_PROGRAM};
+    std::vector<std::string> args = {GREET_COMMAND};
     std::vector<std::string> env = inherited_environment();
     const std::vector<char*> argv = c_strings(args);
     const std::vector<char*> envp = c_strings(env);

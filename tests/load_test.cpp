@@ -21,7 +21,7 @@ TEST(Load, ManyRunsAtOnceAppendWholeLinesToOneFile)
     constexpr int at_once = 100;
     const std::string file = scratch_dir + "greet-load-" + std::to_string(getpid());
     ::unlink(file.c_str());
-    const std::vector<std::string> argv = {GREET_PROGRAM};
+    const std::vector<std::string> argv = {GREET_COMMAND};
     const std::vector<std::string> env = inherited_environment();
     Pipe err = make_pipe();
 
@@ -32,7 +32,7 @@ TEST(Load, ManyRunsAtOnceAppendWholeLinesToOneFile)
         std::vector<pid_t> pids;
         for (int i = 0; i < at_once; ++i) {
             Fd out = open_or_throw(file, O_WRONLY | O_CREAT | O_APPEND);
-            pids.push_back(spawn({.path = GREET_PROGRAM,
+            pids.push_back(spawn({.path = argv[0],
                                   .argv = argv,
                                   .env = env,
                                   .out = out.get(),

@@ -32,7 +32,7 @@ Description: print the line Hello
  greet writes one line, Hello, to standard output and exits with status 0.
  It ignores its arguments, environment and standard input.
 CONTROL
-printf '#!/usr/bin/make -f\n%%:\n\tdh $@ --buildsystem=cmake\n' >"$tree/debian/rules"
+printf '#!/usr/bin/make -f\n%%:\n\tdh $@ --buildsystem=cmake\noverride_dh_auto_configure:\n\tdh_auto_configure -- -DBUILD_TESTING=ON\n' >"$tree/debian/rules"
 chmod +x "$tree/debian/rules"
 
 (cd "$tree" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
