@@ -9,23 +9,30 @@
 # package; the hardening of the greet it built; and a second build from
 # another path, under umask 0002, with nocheck and GoogleTest hidden, must
 # give the same bytes. For another: `dpkg-buildpackage -a ARCH -Pcross,nocheck`.
-# The packages, the .changes and the link map of greet are linked into
-# WORK_DIR too, for the package leg and for lintian, which cannot read a
-# .changes in a path that is not ASCII.
+# The packages, the .changes and the link map of greet are copied into
+# WORK_DIR, for the package leg and for lintian, which cannot read a .changes
+# in a path that is not ASCII.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH
 set -eu
 src=$1 work=$2 build=$3 arch=$4
 tests=$(cd "$(dirname "$0")/.." && pwd)
-here="$work/Bäckerei Süd"
 rm -rf "$work"
-sh "$tests/copy-source.sh" "$src" "$here/greet" "$build"
-mkdir "$work/tmp"
-export TMPDIR="$work/tmp"
-as=
+mkdir -p "$work"
+top=$work as=
 if [ "$(id -u)" = 0 ]; then
-  chown -R nobody "$work"
   as="runuser -u nobody --"
+  # Where a folder above this one is closed to others, nobody builds in one
+  # of the system's temporary ones.
+  if ! $as test -x "$work"; then
+    top=$(env -u TMPDIR mktemp -d)
+    trap 'rm -rf "$top"' EXIT
+  fi
 fi
+here="$top/Bäckerei Süd"
+sh "$tests/copy-source.sh" "$src" "$here/greet" "$build"
+mkdir "$top/tmp"
+export TMPDIR="$top/tmp"
+[ -z "$as" ] || chown -R nobody "$top"
 native=$(dpkg --print-architecture)
 options="-us -uc -b"
 [ "$arch" = "$native" ] || options="$options -a$arch -Pcross,nocheck"
@@ -35,7 +42,7 @@ options="-us -uc -b"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-ln "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.map "$work"
+cp "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.map "$work"
 blhc --debian "$work/build.log" || fail "blhc finds flags missing in the build log"
 if [ "$arch" != "$native" ]; then
   echo "built $(cd "$here" && ls ./*.deb | tr '\n' ' ')"

@@ -179,7 +179,7 @@ drwxr-xr-x root/root /usr/share/doc/greet
   check_installed "$scratch/root" "$@"
   rpmlint -r "$src/packaging/greet.rpmlintrc" "$package" >"$scratch/rpmlint" 2>&1 ||
     fail "rpmlint reports errors: $(grep ' E: ' "$scratch/rpmlint")"
-  grep ' [EW]: ' "$scratch/rpmlint"
+  grep ' W: ' "$scratch/rpmlint"
   ;;
 *.tar.gz)
   top=$(basename "$package" .tar.gz)
