@@ -4,8 +4,8 @@
 # project(): the version and date of the latest entry of debian/changelog
 # (GREET_VERSION; GREET_DATE as YYYY-MM-DD; GREET_EPOCH, its seconds since
 # 1970, which SOURCE_DATE_EPOCH defaults to), and the package's summary,
-# description and home page in debian/control (GREET_SUMMARY,
-# GREET_DESCRIPTION, GREET_HOMEPAGE).
+# description, home page and maintainer in debian/control (GREET_SUMMARY,
+# GREET_DESCRIPTION, GREET_HOMEPAGE, GREET_MAINTAINER).
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
 set(control ${CMAKE_CURRENT_LIST_DIR}/../debian/control)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${control})
@@ -54,7 +54,10 @@ if(NOT text MATCHES "\nDescription: ([^\n]+)\n((  *[^\n]*\n?)+)")
 endif()
 set(GREET_SUMMARY "${CMAKE_MATCH_1}")
 string(REGEX REPLACE "(^|\n) \\.?" "\\1" GREET_DESCRIPTION "${CMAKE_MATCH_2}")
-if(NOT text MATCHES "\nHomepage: ([^\n]+)")
-  message(FATAL_ERROR "debian/control: no Homepage")
-endif()
-set(GREET_HOMEPAGE "${CMAKE_MATCH_1}")
+foreach(field Homepage Maintainer)
+  if(NOT text MATCHES "\n${field}: ([^\n]+)")
+    message(FATAL_ERROR "debian/control: no ${field}")
+  endif()
+  string(TOUPPER ${field} name)
+  set(GREET_${name} "${CMAKE_MATCH_1}")
+endforeach()

@@ -161,6 +161,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   [ "$(query DESCRIPTION)" = "$(control Description | sed '1d; s/^ //; s/^\.$//')" ] ||
     fail "Description is '$(query DESCRIPTION)', not the long description of debian/control"
   [ "$(query URL)" = "$(control Homepage)" ] || fail "URL is '$(query URL)', not debian/control's Homepage"
+  [ "$(query PACKAGER)" = "$(control Maintainer)" ] || fail "Packager is '$(query PACKAGER)', not debian/control's Maintainer"
   # The copyright's licences, as SPDX writes them.
   spdx=$(sed -n 's/^License: //p; /^$/q' "$src/debian/copyright" | sed 's/ and / AND /g;
     s/ with \([^ ]*\) exception/ WITH \1/; s/\([A-Z]*GPL-[0-9.]*\)+/\1-or-later/g; s/GPL-\([0-9]\)-/GPL-\1.0-/g')
