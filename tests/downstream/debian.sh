@@ -44,6 +44,11 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 cp "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.map "$work"
 blhc --debian "$work/build.log" || fail "blhc finds flags missing in the build log"
+# The -dbgsym package holds greet's debug information, under its build ID.
+id=$(readelf -nW "$here"/greet/obj-*/greet | sed -n 's/.*Build ID: *//p')
+dpkg-deb -c "$here/greet-dbgsym_$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)_$arch.deb" |
+  grep -q "/usr/lib/debug/\.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-)\.debug$" ||
+  fail "greet-dbgsym holds no debug information for greet's build ID $id"
 if [ "$arch" != "$native" ]; then
   echo "built $(cd "$here" && ls ./*.deb | tr '\n' ' ')"
   exit "$failed"
