@@ -74,6 +74,10 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
   title=$(zcat "$page" | grep '^\.TH ')
   [ "$title" = ".TH GREET 1 $date \"greet $version\" \"User Commands\"" ] ||
     fail "the manual page's title line is '$title', not of greet $version of $date"
+  whatis=$(zcat "$page" | sed -n '/^\.SH NAME$/{n;p;q}')
+  summary=$(control Description | head -n 1)
+  [ "$whatis" = "greet \\- $(echo "$summary" | cut -c1 | tr '[:upper:]' '[:lower:]')$(echo "$summary" | cut -c2-)" ] ||
+    fail "the manual page's NAME line is '$whatis', not the summary '$summary'"
   warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
 }
