@@ -65,6 +65,12 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
   root=$1
   shift
   program=$(ls "$root"/usr/bin/greet "$root"/bin/greet 2>/dev/null)
+  # With the default options greet is a static PIE where Debian 12's
+  # toolchain links one, as README says: on amd64, arm64 and i386.
+  case $arch in amd64 | arm64 | i386) want=static ;; *) want=dynamic ;; esac
+  linked=dynamic
+  readelf -lW "$program" | grep -q INTERP || readelf -dW "$program" | grep -q NEEDED || linked=static
+  [ "$linked" = "$want" ] || fail "greet is linked $linked on $arch, where README says it is $want"
   [ "$("$@" "$program" | od -An -tx1)" = " 48 65 6c 6c 6f 0a" ] ||
     fail "the installed greet does not print exactly Hello and a line feed"
   "$@" "$program" >/dev/null || fail "the installed greet exits with status $?"
