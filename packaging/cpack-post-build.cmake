@@ -18,13 +18,5 @@ foreach(package ${CPACK_PACKAGE_FILES})
       OUTPUT_FILE ${package}.new COMMAND_ERROR_IS_FATAL ANY)
     file(RENAME ${package}.new ${package})
     file(REMOVE_RECURSE ${scratch} ${scratch}.list)
-  elseif(package MATCHES "\\.deb$")
-    # CPack gives the three members of the .deb's ar archive the modes its
-    # umask left on them; dpkg-deb gives 100644. Each member's header is 60
-    # bytes, its mode at 40 and its size at 48. (perl is part of every
-    # system that has dpkg.)
-    execute_process(COMMAND perl -0777 -pi -e
-      "for (my $o = 8; $o < length; $o += 60 + $s + $s % 2) { substr($_, $o + 40, 8) = '100644  '; $s = substr($_, $o + 48, 10) + 0 }"
-      ${package} COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()

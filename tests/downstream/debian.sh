@@ -1,47 +1,86 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Builds greet as a Debian packager would: a minimal debian/ beside a copy
-# of the source, `dh $@ --buildsystem=cmake`, `dpkg-buildpackage -us -uc -b`
-# with the tests on (dh_auto_test runs ctest); then lintian on the .deb and
-# the hardening checks on the greet it built.
+# Builds the .deb as a Debian packager does, from debian/ in a copy of the
+# source, as an ordinary user (nobody, where this runs as root) in a folder
+# whose path has spaces and letters that are not ASCII; blhc reads the log.
+# For the machine's own architecture: `dpkg-buildpackage -us -uc -b`, its
+# tests run by dh_auto_test; lintian on the packages and on the source
+# package; the hardening of the greet it built; and a second build from
+# another path, under umask 0002, with nocheck and GoogleTest hidden, must
+# give the same bytes. For another: `dpkg-buildpackage -a ARCH -Pcross,nocheck`.
+# The packages, the .changes and the link map of greet are copied into
+# WORK_DIR, for the package leg and for lintian, which cannot read a .changes
+# in a path that is not ASCII.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH
 set -eu
 src=$1 work=$2 build=$3 arch=$4
 tests=$(cd "$(dirname "$0")/.." && pwd)
-tree=$work/greet
-sh "$tests/copy-source.sh" "$src" "$tree" "$build"
-mkdir -p "$tree/debian/source"
-cp "$src/packaging/changelog" "$tree/debian/changelog"
-cp "$build/packaging/debian/copyright" "$tree/debian/copyright"
-grep -v '^#' "$src/packaging/lintian-overrides" >"$tree/debian/greet.lintian-overrides"
-echo "3.0 (native)" >"$tree/debian/source/format"
-cat >"$tree/debian/control" <<'CONTROL'
-Source: greet
-Section: utils
-Priority: optional
-Maintainer: greet developers <greet@example.org>
-Build-Depends: debhelper-compat (= 13), cmake, libgtest-dev
-Standards-Version: 4.6.2
-Rules-Requires-Root: no
-
-Package: greet
-Architecture: any
-Depends: ${shlibs:Depends}, ${misc:Depends}
-Description: print the line Hello
- greet writes one line, Hello, to standard output and exits with status 0.
- It ignores its arguments, environment and standard input.
-CONTROL
-printf '#!/usr/bin/make -f\n%%:\n\tdh $@ --buildsystem=cmake\noverride_dh_auto_configure:\n\tdh_auto_configure -- -DBUILD_TESTING=ON\n' >"$tree/debian/rules"
-chmod +x "$tree/debian/rules"
-
-(cd "$tree" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
-grep -E '^[0-9]+% tests passed|tests failed' "$work/build.log"
+rm -rf "$work"
+mkdir -p "$work"
+top=$work as=
+if [ "$(id -u)" = 0 ]; then
+  as="runuser -u nobody --"
+  # Where a folder above this one is closed to others, nobody builds in one
+  # of the system's temporary ones.
+  if ! $as test -x "$work"; then
+    top=$(env -u TMPDIR mktemp -d)
+    trap 'rm -rf "$top"' EXIT
+  fi
+fi
+here="$top/Bäckerei Süd"
+sh "$tests/copy-source.sh" "$src" "$here/greet" "$build"
+mkdir "$top/tmp"
+export TMPDIR="$top/tmp"
+[ -z "$as" ] || chown -R nobody "$top"
+native=$(dpkg --print-architecture)
+options="-us -uc -b"
+[ "$arch" = "$native" ] || options="$options -a$arch -Pcross,nocheck"
+# shellcheck disable=SC2086 # the options are words
+(cd "$here/greet" && $as dpkg-buildpackage $options) >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; exit 1; }
 
 failed=0
-deb=$(ls "$work"/greet_*_"$arch".deb)
-sh "$tests/packages/lintian.sh" "$deb" || { echo "FAIL: lintian reports errors or warnings"; failed=1; }
-greet=$(ls "$tree"/obj-*/greet)
+fail() { echo "FAIL: $*"; failed=1; }
+cp "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.linked "$work"
+blhc --debian "$work/build.log" || fail "blhc finds flags missing in the build log"
+# The -dbgsym package holds greet's debug information, under its build ID.
+id=$(readelf -nW "$here"/greet/obj-*/greet | sed -n 's/.*Build ID: *//p')
+dpkg-deb -c "$here/greet-dbgsym_$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)_$arch.deb" |
+  grep -q "/usr/lib/debug/\.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-)\.debug$" ||
+  fail "greet-dbgsym holds no debug information for greet's build ID $id"
+if [ "$arch" != "$native" ]; then
+  echo "built $(cd "$here" && ls ./*.deb | tr '\n' ' ')"
+  exit "$failed"
+fi
+
+grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "dh_auto_test ran no tests"
+mkdir "$work/source"
+sh "$tests/copy-source.sh" "$src" "$work/source/greet" "$build"
+(cd "$work/source" && dpkg-source -b greet) >>"$work/build.log" 2>&1 || fail "dpkg-source cannot build the source package"
+for package in "$work"/greet_*.changes "$work/source"/greet_*.dsc; do
+  sh "$tests/packages/lintian.sh" "$package" || fail "lintian reports errors or warnings on $(basename "$package")"
+done
+greet=$(ls "$here"/greet/obj-*/greet)
 sh "$tests/check-elf.sh" "$greet" "$arch" default "$(dirname "$greet")/compile_commands.json" || failed=1
-sh "$tests/checksec.sh" "$greet" || failed=1
+sh "$tests/checksec.sh" "$greet" >/dev/null || fail "checksec finds the hardening missing"
+
+# nocheck as an option and as a profile needs no GoogleTest, and builds none.
+again="$work/again"
+sh "$tests/copy-source.sh" "$src" "$again/greet" "$build"
+mkdir "$work/empty" "$again/tmp"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+export again work multiarch
+unshare --map-root-user --mount sh -eu -c '
+  for hidden in /usr/include/gtest /usr/include/gmock /usr/src/googletest /usr/lib/$multiarch/cmake/GTest; do
+    mount --bind "$work/empty" "$hidden"
+  done
+  cd "$again/greet" && umask 0002 && TMPDIR=$again/tmp DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck
+' >"$work/again.log" 2>&1 || { cat "$work/again.log"; exit 1; }
+grep -q gtest "$work/again.log" && fail "the nocheck build builds tests"
+for deb in "$here"/*.deb; do
+  cmp -s "$deb" "$again/$(basename "$deb")" || fail "$(basename "$deb") differs when built from another path"
+done
+[ "$failed" = 0 ] && echo "built, tested and checked; from another path, with nocheck, the same bytes:" \
+  "$(cd "$here" && ls ./*.deb | tr '\n' ' ')"
 exit "$failed"

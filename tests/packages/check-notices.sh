@@ -12,6 +12,8 @@ package=$1 linked=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 case $package in
+*.deb) dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/greet/THIRD-PARTY-NOTICES.gz | zcat ;;
+*.rpm) rpm2cpio "$package" | cpio --quiet -i --to-stdout ./usr/share/doc/greet/THIRD-PARTY-NOTICES ;;
 *.tar.gz) tar -xOzf "$package" --wildcards '*/share/doc/greet/THIRD-PARTY-NOTICES' ;;
 *.zip) unzip -p "$package" '*/THIRD-PARTY-NOTICES.txt' | tr -d '\r' ;;
 esac >"$scratch/notices"

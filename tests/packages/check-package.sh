@@ -2,13 +2,14 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Checks a package as a user installing it, or a packager reviewing it, would
-# see it: its contents, and for the .deb its control fields, lintian's verdict,
-# and the installed greet and manual page.
-# usage: check-package.sh PACKAGE VERSION ARCH [LAUNCHER...]
+# see it: its contents, and for the .deb and the .rpm each value they state
+# against where it comes from (debian/ in SOURCE_DIR, the C library), the
+# verdict of lintian or rpmlint, and the installed greet and manual page.
+# usage: check-package.sh PACKAGE SOURCE_DIR ARCH [LAUNCHER...]
 # LAUNCHER: what runs a greet of another architecture here.
 set -u
 . "$(dirname "$0")/../the-line.sh"
-package=$1 version=$2 arch=$3
+package=$1 src=$2 arch=$3
 shift 3
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -27,108 +28,170 @@ expect_listing() {
 $(cat "$scratch/diff")"
 }
 
-# The machine-readable copyright: every licence that a Files paragraph names
-# has a License paragraph of its own; the paragraph of usr/bin/greet names
-# exactly the licences of greet and of what is linked into it; and it speaks
-# of a Built-Using field where, and only where, the package has one.
-check_copyright() { # FILE BUILT_USING
-  head -n 1 "$1" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-    fail "the copyright file is not machine-readable"
+# The release as debian/ states it.
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+date=$(date -u -d "@$(dpkg-parsechangelog -l "$src/debian/changelog" -S Timestamp)" +%F)
+# control FIELD: a field of debian/control, the source's or the package's,
+# its continuation lines as they are.
+control() { awk -v field="$1" '$0 ~ "^" field ":" { sub(/^[^:]*: */, ""); print; more = 1; next }
+  more && /^ / { print; next } { more = 0 }' "$src/debian/control"; }
+
+# The copyright, that of the source package: byte for byte debian/copyright;
+# every licence it names has a License paragraph; and the header names
+# exactly the licences of what greet holds: its own, glibc's and libgcc's.
+check_copyright() { # FILE
+  cmp -s "$1" "$src/debian/copyright" || fail "the copyright is not debian/copyright"
   awk -v RS= '
-    /^Files:|\nFiles:/ {
-      licence = $0; sub(/.*(^|\n)License: */, "", licence); sub(/\n.*/, "", licence)
+    function licences(paragraph, what,   licence, n, i, names) {
+      licence = paragraph; sub(/.*(^|\n)License: */, "", licence); sub(/\n.*/, "", licence)
       n = split(licence, names, / and /)
-      for (i = 1; i <= n; i++) {
-        print "named " names[i]
-        if ($0 ~ /(^|[ \n])usr\/bin\/greet([ \n]|$)/) print "greet " names[i]
-      }
-      next
+      for (i = 1; i <= n; i++) print what " " names[i]
     }
-    /^License:/ { licence = $0; sub(/^License: */, "", licence); sub(/\n.*/, "", licence); print "defined " licence }
+    /^Format:/ { licences($0, "greet"); licences($0, "named"); next }
+    /^Files:|\nFiles:/ { licences($0, "named"); if ($0 ~ /\nLicense: [^\n]*\n /) licences($0, "defined"); next }
+    /^License:/ { licences($0, "defined") }
   ' "$1" >"$scratch/licences"
   for named in $(sed -n 's/^named //p' "$scratch/licences" | tr ' ' '~' | sort -u); do
     grep -qxF "defined $(echo "$named" | tr '~' ' ')" "$scratch/licences" ||
       fail "the copyright names the licence $(echo "$named" | tr '~' ' ') and has no paragraph for it"
   done
   greet=$(sed -n 's/^greet //p' "$scratch/licences" | sort | paste -sd ';')
-  [ "$greet" = "GPL-3+ with GCC-exception-3.1;LGPL-2.1+;MIT" ] ||
-    fail "the copyright gives usr/bin/greet the licences '$greet', not those of greet, glibc and libgcc"
-  if [ -n "$2" ]; then
-    grep -q "Built-Using" "$1" || fail "the copyright does not say what the Built-Using field names"
-  else
-    grep -q "Built-Using" "$1" && fail "the copyright speaks of a Built-Using field that the package does not have"
-  fi
+  [ "$greet" = "GPL-3+ with GCC-exception-3.1 exception;LGPL-2.1+;MIT" ] ||
+    fail "the copyright gives the package the licences '$greet', not those of greet, glibc and libgcc"
 }
 
-# Beside the package, its SHA-256, as sha256sum -c checks it.
-(cd "$(dirname "$package")" && sha256sum --quiet -c "$(basename "$package").sha256") ||
-  fail "no matching $(basename "$package").sha256 beside the package"
+# The installed greet prints exactly the line and exits 0; the changelog and
+# the manual page are the release's.
+check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet, is)
+  root=$1
+  shift
+  program=$(ls "$root"/usr/bin/greet "$root"/bin/greet 2>/dev/null)
+  # With the default options greet is a static PIE where Debian 12's
+  # toolchain links one, as README says: on amd64, arm64 and i386.
+  case $arch in amd64 | arm64 | i386) want=static ;; *) want=dynamic ;; esac
+  linked=dynamic
+  readelf -lW "$program" | grep -q INTERP || readelf -dW "$program" | grep -q NEEDED || linked=static
+  [ "$linked" = "$want" ] || fail "greet is linked $linked on $arch, where README says it is $want"
+  "$@" "$program" | is_the_line ||
+    fail "the installed greet does not print exactly Hello and a line feed"
+  "$@" "$program" >/dev/null || fail "the installed greet exits with status $?"
+  zcat "$(ls "$root"/usr/share/doc/greet/changelog.gz "$root"/share/doc/greet/changelog.gz 2>/dev/null)" |
+    cmp -s - "$src/debian/changelog" || fail "the changelog is not debian/changelog"
+  page=$(ls "$root"/usr/share/man/man1/greet.1.gz "$root"/share/man/man1/greet.1.gz 2>/dev/null)
+  title=$(zcat "$page" | grep '^\.TH ')
+  [ "$title" = ".TH GREET 1 $date \"greet $version\" \"User Commands\"" ] ||
+    fail "the manual page's title line is '$title', not of greet $version of $date"
+  whatis=$(zcat "$page" | sed -n '/^\.SH NAME$/{n;p;q}')
+  summary=$(control Description | head -n 1)
+  [ "$whatis" = "greet \\- $(echo "$summary" | cut -c1 | tr '[:upper:]' '[:lower:]')$(echo "$summary" | cut -c2-)" ] ||
+    fail "the manual page's NAME line is '$whatis', not the summary '$summary'"
+  warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
+}
+
+# Beside what CPack makes, its SHA-256, as sha256sum -c checks it (the
+# .deb's are in the .changes beside it, which lintian checks).
+case $package in
+*.deb) ;;
+*) (cd "$(dirname "$package")" && sha256sum --quiet -c "$(basename "$package").sha256") ||
+  fail "no matching $(basename "$package").sha256 beside the package" ;;
+esac
 
 case $package in
 *.deb)
   dpkg-deb -x "$package" "$scratch/root"
-  greet=$scratch/root/usr/bin/greet
-  static=yes
-  readelf -d "$greet" | grep -q NEEDED && static=
-  # Only a static greet, which lintian takes for a shared library, needs an override.
-  override=
-  [ -n "$static" ] && override="
-drwxr-xr-x root/root ./usr/share/lintian/
-drwxr-xr-x root/root ./usr/share/lintian/overrides/
--rw-r--r-- root/root ./usr/share/lintian/overrides/greet"
   dpkg-deb -c "$package" | awk '{ print $1, $2, $6 }' >"$scratch/listing"
   expect_listing <"$scratch/listing" "\
+drwxr-xr-x root/root ./
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/greet
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/greet/
+-rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES.gz
 -rw-r--r-- root/root ./usr/share/doc/greet/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/greet/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/greet
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/greet.1.gz$override"
+-rw-r--r-- root/root ./usr/share/man/man1/greet.1.gz"
+  greet=$scratch/root/usr/bin/greet
+  static=yes
+  readelf -d "$greet" | grep -q NEEDED && static=
 
+  # Exactly these fields, each with the value of its source: a static greet
+  # names the glibc it holds, a dynamic one depends on the C library.
   field() { dpkg-deb -f "$package" "$1"; }
-  # Exactly these fields: a static greet names the glibc it holds, a
-  # dynamic one depends on the C library.
-  fields="Architecture Description Installed-Size Maintainer Package Priority Section Version"
-  if [ -n "$static" ]; then fields="$fields Built-Using Source"; else fields="$fields Depends"; fi
+  fields="Architecture Description Homepage Installed-Size Maintainer Package Priority Section Version"
+  if [ -n "$static" ]; then fields="$fields Built-Using"; else fields="$fields Depends"; fi
   seen=$(dpkg-deb -f "$package" | sed -n 's/^\([A-Za-z-]*\):.*/\1/p' | sort | paste -sd ' ')
   expected=$(echo "$fields" | tr ' ' '\n' | sort | paste -sd ' ')
   [ "$seen" = "$expected" ] || fail "the control fields are $seen, not $expected"
   [ "$(field Package)" = greet ] || fail "Package is '$(field Package)'"
-  [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
-  dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/greet/changelog.gz | zcat | head -n 1 |
-    grep -q "^greet ($version) " || fail "the changelog's latest entry is not for $version"
+  [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version as debian/changelog says"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', not $arch"
-  field Maintainer | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' || fail "Maintainer is '$(field Maintainer)'"
-  [ "$(field Description | wc -l)" -ge 2 ] || fail "Description has no long part"
-
-  "$@" "$greet" | is_the_line ||
-    fail "the installed greet does not print exactly Hello and a line feed"
-  "$@" "$greet" >/dev/null || fail "the installed greet exits with status $?"
-  # A static greet needs nothing; one linked against the C library depends on it.
-  # A static greet needs nothing, and names the glibc it holds, that of the
-  # C library's development package for its architecture; one linked
-  # against the C library depends on it.
+  for name in Section Priority Maintainer Homepage Description; do
+    [ "$(field $name)" = "$(control $name)" ] || fail "$name is '$(field $name)', not debian/control's '$(control $name)'"
+  done
+  # A static greet names the glibc it holds: that of the C library's
+  # development package for its architecture, whose source is glibc or, for
+  # Debian's cross toolchain, names glibc in its Built-Using. A dynamic one
+  # depends on the C library as the shlibs of the C library it was linked
+  # with state it, which must give it every symbol version it needs.
+  dev=libc6-dev libc=libc6
+  [ "$arch" = "$(dpkg --print-architecture)" ] || dev=libc6-dev-$arch-cross libc=libc6-$arch-cross
   if [ -n "$static" ]; then
-    [ -z "$(field Depends)" ] || fail "a static greet depends on '$(field Depends)'"
-    dev=libc6-dev
-    [ "$arch" = "$(dpkg --print-architecture)" ] || dev=libc6-dev-$arch-cross
     glibc=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$dev" |
       grep -o 'glibc (= [^)]*)')
     [ "$(field Built-Using)" = "$glibc" ] || fail "Built-Using is '$(field Built-Using)', not $glibc"
   else
-    field Depends | grep -q '^libc6 (>= [0-9.]*)$' || fail "Depends is '$(field Depends)', not the C library"
-    [ -z "$(field Built-Using)" ] || fail "a dynamic greet says it is built using '$(field Built-Using)'"
+    needed=$(readelf -VW "$greet" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
+    if [ "$libc" = libc6 ]; then
+      stated=$needed
+    else
+      stated=$(sed -n 's/^libc 6 libc6:[a-z0-9]* (>= \([0-9.]*\))$/\1/p' "/var/lib/dpkg/info/$libc.shlibs")
+    fi
+    [ "$(field Depends)" = "libc6 (>= $stated)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $stated)"
+    dpkg --compare-versions "$stated" ge "$needed" || fail "Depends asks for libc6 $stated, older than the GLIBC_$needed greet needs"
   fi
-  check_copyright "$scratch/root/usr/share/doc/greet/copyright" "$(field Built-Using)"
-  warnings=$(zcat "$scratch/root/usr/share/man/man1/greet.1.gz" | groff -man -ww -z 2>&1)
-  [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
-
+  check_copyright "$scratch/root/usr/share/doc/greet/copyright"
+  check_installed "$scratch/root" "$@"
   sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports errors or warnings"
+  ;;
+*.rpm)
+  # Named as RPM names it; each value that of its source; owning its own
+  # files and folder alone; rpmlint's verdict with the filter greet ships.
+  [ "$(basename "$package")" = "$(rpm -qp --qf '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm' "$package")" ] ||
+    fail "$(basename "$package") is not named as RPM names it"
+  query() { rpm -qp --qf "%{$1}" "$package"; }
+  [ "$(query NAME) $(query VERSION)" = "greet $version" ] || fail "the package is $(query NAME) $(query VERSION), not greet $version"
+  [ "$(query SUMMARY)" = "$(control Description | head -n 1)" ] || fail "Summary is '$(query SUMMARY)'"
+  [ "$(query DESCRIPTION)" = "$(control Description | sed '1d; s/^ //; s/^\.$//')" ] ||
+    fail "Description is '$(query DESCRIPTION)', not the long description of debian/control"
+  [ "$(query URL)" = "$(control Homepage)" ] || fail "URL is '$(query URL)', not debian/control's Homepage"
+  [ "$(query PACKAGER)" = "$(control Maintainer)" ] || fail "Packager is '$(query PACKAGER)', not debian/control's Maintainer"
+  # The copyright's licences, as SPDX writes them.
+  spdx=$(sed -n 's/^License: //p; /^$/q' "$src/debian/copyright" | sed 's/ and / AND /g;
+    s/ with \([^ ]*\) exception/ WITH \1/; s/\([A-Z]*GPL-[0-9.]*\)+/\1-or-later/g; s/GPL-\([0-9]\)-/GPL-\1.0-/g')
+  [ "$(query LICENSE)" = "$spdx" ] || fail "License is '$(query LICENSE)', not $spdx"
+  rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' "$package" >"$scratch/listing"
+  expect_listing <"$scratch/listing" "\
+-rwxr-xr-x root/root /usr/bin/greet
+drwxr-xr-x root/root /usr/share/doc/greet
+-rw-r--r-- root/root /usr/share/doc/greet/THIRD-PARTY-NOTICES
+-rw-r--r-- root/root /usr/share/doc/greet/changelog.gz
+-rw-r--r-- root/root /usr/share/doc/greet/copyright
+-rw-r--r-- root/root /usr/share/man/man1/greet.1.gz"
+  mkdir "$scratch/root"
+  (cd "$scratch/root" && rpm2cpio "$package" | cpio --quiet -id) || fail "rpm2cpio cannot unpack the package"
+  check_copyright "$scratch/root/usr/share/doc/greet/copyright"
+  check_installed "$scratch/root" "$@"
+  rpmlint -r "$src/packaging/greet.rpmlintrc" "$package" >"$scratch/rpmlint" 2>&1 ||
+    fail "rpmlint reports errors: $(grep ' E: ' "$scratch/rpmlint")"
+  grep ' W: ' "$scratch/rpmlint"
   ;;
 *.tar.gz)
   top=$(basename "$package" .tar.gz)
@@ -145,8 +208,9 @@ drwxr-xr-x root/root $top/share/doc/greet/
 drwxr-xr-x root/root $top/share/man/
 drwxr-xr-x root/root $top/share/man/man1/
 -rw-r--r-- root/root $top/share/man/man1/greet.1.gz"
-  tar -xzf "$package" -C "$scratch" "$top/share/doc/greet/copyright"
-  check_copyright "$scratch/$top/share/doc/greet/copyright" ""
+  tar -xzf "$package" -C "$scratch"
+  check_copyright "$scratch/$top/share/doc/greet/copyright"
+  check_installed "$scratch/$top" "$@"
   ;;
 *-tests.zip)
   # The test kit unpacks into the folder of the release zip.
