@@ -138,6 +138,9 @@ struct Case {
 // What a Windows parent may hand greet.exe.
 const std::vector<Case> starts = {
     {.name = "console", .out = Out::Console},
+    // As scripts and build tools start programs side by side on one console:
+    // each line must arrive whole.
+    {.name = "console_20_at_once", .out = Out::Console, .at_once = 20, .lines = 20},
     {.name = "pipe"},
     {.name = "no_standard_handles", .out = Out::NoHandles, .lines = 0},
     {.name = "invalid_standard_handles", .out = Out::InvalidHandles, .lines = 0},
@@ -241,9 +244,9 @@ Handle new_screen()
                                             nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr));
 }
 
-// The screen buffer's first row and where its cursor stands.
+// The screen buffer's rows above its cursor, and where the cursor stands.
 struct Screen {
-    std::wstring first_row;
+    std::vector<std::wstring> rows;
     COORD cursor{};
 };
 
@@ -251,12 +254,16 @@ Screen read_screen(const Handle& screen)
 {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(screen.get(), &info);
-    std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(screen.get(), row.data(), static_cast<DWORD>(row.size()), {0, 0}, &read);
-    row.resize(read);
-    row.erase(row.find_last_not_of(L' ') + 1);
-    return {row, info.dwCursorPosition};
+    Screen seen{{}, info.dwCursorPosition};
+    for (SHORT y = 0; y < info.dwCursorPosition.Y; ++y) {
+        std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen.get(), row.data(), static_cast<DWORD>(row.size()), {0, y}, &read);
+        row.resize(read);
+        row.erase(row.find_last_not_of(L' ') + 1);
+        seen.rows.push_back(row);
+    }
+    return seen;
 }
 
 // Wine's ntdll exports its version; Windows' does not.
@@ -365,9 +372,9 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
         expected += line;
     if (c.out == Out::Console) {
         const Screen seen = read_screen(screen);
-        EXPECT_EQ(seen.first_row, L"Hello");
+        EXPECT_EQ(seen.rows, std::vector<std::wstring>(static_cast<size_t>(c.lines), L"Hello"));
         EXPECT_EQ(seen.cursor.X, 0);
-        EXPECT_EQ(seen.cursor.Y, 1);
+        EXPECT_EQ(seen.cursor.Y, c.lines);
     } else if (c.out == Out::AppendFile || c.out == Out::ReadOnlyFile || c.out == Out::ThroughCmdToFile) {
         const std::string text = read_file(file);
         // Windows appends each write to a FILE_APPEND_DATA handle at the end
