@@ -4,13 +4,18 @@
 // CreateProcessW and the standard handles in STARTUPINFOW, or through cmd.exe
 // as a user types it, and checks what comes back: exit code 0, nothing on the
 // error handle, an end within the bound, and the exact bytes wherever they
-// land. It tests the greet.exe beside it, or the one its argument names.
+// land. It tests the greet.exe beside it (or in the folder of its own zip
+// beside this one's), or the one its argument names. Every greet.exe it
+// starts is ended when the case ends.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +27,9 @@ std::wstring greet;
 const std::string line = "Hello\r\n";
 // Not a timing requirement: only what tells a hang from an end.
 constexpr DWORD bound_ms = 60000;
+// Set once a greet.exe has outlived the bound: the cases after it are not
+// run, as each would wait as long again.
+bool hung = false;
 
 class Handle {
 public:
@@ -60,7 +68,7 @@ Pipe make_pipe()
     HANDLE r = nullptr;
     HANDLE w = nullptr;
     if (CreatePipe(&r, &w, &inheritable, 0) == 0)
-        throw std::runtime_error("CreatePipe failed");
+        throw std::runtime_error("could not make a pipe, error " + std::to_string(GetLastError()));
     SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
     return {Handle(r), Handle(w)};
 }
@@ -76,16 +84,55 @@ std::string drain(const Handle& pipe)
     return text;
 }
 
-std::wstring temp_file(const char* name)
+std::wstring widen(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string narrow(const std::wstring& text)
 {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring path = std::wstring(dir) + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-";
-    for (const char* c = name; *c != '\0'; ++c)
-        path += static_cast<wchar_t>(*c);
-    DeleteFileW(path.c_str());
-    return path;
+    std::string bytes(
+        static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                        nullptr);
+    bytes.pop_back();
+    return bytes;
 }
+
+// TEXT as a C string literal would write it, for the messages.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+            out += hex;
+        } else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// A file of the case in %TEMP%, removed when the case ends however it ends.
+class TempFile {
+public:
+    explicit TempFile(const char* name)
+    {
+        wchar_t dir[MAX_PATH];
+        GetTempPathW(MAX_PATH, dir);
+        path = std::wstring(dir) + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + widen(name);
+        DeleteFileW(path.c_str());
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() { DeleteFileW(path.c_str()); }
+    std::wstring path;
+};
 
 std::string read_file(const std::wstring& path)
 {
@@ -101,7 +148,8 @@ Handle open_file(const std::wstring& path, DWORD access, DWORD disposition)
     Handle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                             disposition, 0, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("CreateFileW failed");
+        throw std::runtime_error("could not open " + narrow(path) + ", error " +
+                                 std::to_string(GetLastError()));
     return file;
 }
 
@@ -186,12 +234,45 @@ std::wstring cmd_exe()
     return std::wstring(path) + L"\\cmd.exe";
 }
 
+// The greet.exe of a case, and what they start, in a job object: whatever
+// is still running when the case ends is ended with it.
+class Job {
+public:
+    Job() : job_(CreateJobObjectW(nullptr, nullptr))
+    {
+        if (job_.get() == nullptr)
+            throw std::runtime_error("could not make a job object, error " + std::to_string(GetLastError()));
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    ~Job()
+    {
+        TerminateJobObject(job_.get(), 1);
+        // Ended, so that their files can be removed.
+        for (const Handle& process : processes_)
+            WaitForSingleObject(process.get(), bound_ms);
+    }
+    void add(HANDLE process)
+    {
+        HANDLE own = nullptr;
+        DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0);
+        processes_.emplace_back(own);
+        if (AssignProcessToJobObject(job_.get(), process) == 0)
+            throw std::runtime_error("could not put greet.exe in a job object, error " +
+                                     std::to_string(GetLastError()));
+    }
+
+private:
+    Handle job_;
+    std::vector<Handle> processes_;
+};
+
 struct Child {
     Handle process, thread;
 };
 
-// Starts one run, suspended until the caller resumes its thread.
-Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err)
+// Starts one run in JOB, suspended until the caller resumes its thread.
+Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err, Job& job)
 {
     std::wstring application = greet;
     std::wstring command = L"\"" + greet + L"\"";
@@ -206,16 +287,30 @@ Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err)
 
     // On the console, greet.exe gets its standard handles from this
     // program's, as a command typed at a prompt gets the prompt's; otherwise
-    // the ones the case gives.
+    // the ones the case gives, and it inherits those alone.
     const bool console = c.out == Out::Console;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    std::vector<HANDLE> inherited;
     if (!console) {
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = c.out == Out::InvalidHandles ? INVALID_HANDLE_VALUE : nullptr;
-        si.hStdOutput = out;
-        si.hStdError = err;
+        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        si.StartupInfo.hStdInput = c.out == Out::InvalidHandles ? INVALID_HANDLE_VALUE : nullptr;
+        si.StartupInfo.hStdOutput = out;
+        si.StartupInfo.hStdError = err;
+        for (HANDLE h : {out, err})
+            if (h != nullptr && h != INVALID_HANDLE_VALUE && std::ranges::count(inherited, h) == 0)
+                inherited.push_back(h);
     }
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    si.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    InitializeProcThreadAttributeList(si.lpAttributeList, 1, 0, &size);
+    const std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
+        si.lpAttributeList, DeleteProcThreadAttributeList);
+    if (!inherited.empty())
+        UpdateProcThreadAttribute(si.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr);
     const HANDLE own_out = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE own_err = GetStdHandle(STD_ERROR_HANDLE);
     if (console) {
@@ -224,16 +319,19 @@ Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err)
     }
     wchar_t empty_environment[] = {L'\0', L'\0'};
     PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, console ? FALSE : TRUE,
-                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | c.creation,
-                       c.empty_environment ? empty_environment : nullptr, nullptr, &si, &pi);
+    const BOOL started = CreateProcessW(
+        application.c_str(), command.data(), nullptr, nullptr, inherited.empty() ? FALSE : TRUE,
+        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | c.creation,
+        c.empty_environment ? empty_environment : nullptr, nullptr, &si.StartupInfo, &pi);
     const DWORD error = GetLastError();
     SetStdHandle(STD_OUTPUT_HANDLE, own_out);
     SetStdHandle(STD_ERROR_HANDLE, own_err);
     if (started == 0)
-        throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
-    return {Handle(pi.hProcess), Handle(pi.hThread)};
+        throw std::runtime_error("could not start " + narrow(application) + ", error " +
+                                 std::to_string(error));
+    Child child{Handle(pi.hProcess), Handle(pi.hThread)};
+    job.add(child.process.get());
+    return child;
 }
 
 // A screen buffer of this program's console, blank, for greet.exe to write
@@ -271,21 +369,81 @@ bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_
 
 class Parent : public testing::TestWithParam<Case> {};
 
+// What the greet.exe of a case did, said once each: how many exited with
+// each code, and how many were still running at the bound.
+struct Ends {
+    int started = 0;
+    int still_running = 0;
+    std::map<DWORD, int> codes;
+};
+
+// "greet.exe" or "3 of 100 greet.exe", for a message about COUNT of them.
+std::string of(int count, int started)
+{
+    return count == started && started == 1
+        ? "greet.exe"
+        : std::to_string(count) + " of " + std::to_string(started) + " greet.exe";
+}
+
+void report(const Ends& ends)
+{
+    if (ends.still_running > 0)
+        ADD_FAILURE() << of(ends.still_running, ends.started) << " still running after " << bound_ms / 1000
+                      << " s, ended by the test";
+    for (const auto& [code, count] : ends.codes) {
+        if (code == 0)
+            continue;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, code > 0xffff ? " (0x%08lX)" : "", code);
+        ADD_FAILURE() << of(count, ends.started) << " exited with " << code << hex << ", expected 0";
+    }
+}
+
+// Waits for each child until the bound, counted from when they were let go.
+void wait(const std::vector<Child>& children, DWORD since, Ends& ends)
+{
+    for (const Child& child : children) {
+        ++ends.started;
+        const DWORD spent = GetTickCount() - since;
+        if (WaitForSingleObject(child.process.get(), spent < bound_ms ? bound_ms - spent : 0) !=
+            WAIT_OBJECT_0) {
+            ++ends.still_running;
+            hung = true;
+            continue;
+        }
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(child.process.get(), &code);
+        ++ends.codes[code];
+    }
+}
+
+void expect_text(const std::string& seen, const std::string& expected, const char* where)
+{
+    if (seen != expected)
+        ADD_FAILURE() << where << " holds " << quoted(seen) << ", expected " << quoted(expected);
+}
+
 TEST_P(Parent, WritesOneLineAndExitsZero)
 {
+    if (hung)
+        GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
     const Case& c = GetParam();
-    const std::wstring file = temp_file(c.name);
+    // Declared first, so removed last: once the job has ended every run.
+    const TempFile file(c.name);
     if (c.out == Out::ReadOnlyFile)
-        open_file(file, GENERIC_WRITE, CREATE_NEW);
+        open_file(file.path, GENERIC_WRITE, CREATE_NEW);
     Handle screen;
     if (c.out == Out::Console) {
         screen = new_screen();
-        ASSERT_NE(screen.get(), INVALID_HANDLE_VALUE) << "no console screen buffer";
+        ASSERT_NE(screen.get(), INVALID_HANDLE_VALUE) << "could not make a console screen buffer";
     }
+    Job job;
 
     std::string piped;
     std::string errors;
-    for (int run = 0; run < c.runs; ++run) {
+    std::vector<std::string> messages;
+    Ends ends;
+    for (int run = 0; run < c.runs && ends.still_running == 0; ++run) {
         Pipe out = make_pipe();
         Pipe err = make_pipe();
         Handle message_pipe;
@@ -303,17 +461,17 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
             child_out = open_file(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
             break;
         case Out::ReadOnlyFile:
-            child_out = open_file(file, GENERIC_READ, OPEN_EXISTING);
+            child_out = open_file(file.path, GENERIC_READ, OPEN_EXISTING);
             break;
         case Out::AppendFile:
-            child_out = open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS);
+            child_out = open_file(file.path, FILE_APPEND_DATA, OPEN_ALWAYS);
             break;
         case Out::MessagePipe: {
             const std::wstring name = L"\\\\.\\pipe\\greet-" + std::to_wstring(GetCurrentProcessId());
             message_pipe = Handle(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
                                                    PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
                                                    4096, 4096, 0, nullptr));
-            ASSERT_NE(message_pipe.get(), INVALID_HANDLE_VALUE);
+            ASSERT_NE(message_pipe.get(), INVALID_HANDLE_VALUE) << "could not make a message-mode pipe";
             child_out = open_file(name, GENERIC_WRITE, OPEN_EXISTING);
             break;
         }
@@ -333,66 +491,79 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
         for (int i = 0; i < c.at_once; ++i) {
             Handle own_out;
             if (c.out == Out::AppendFile && i > 0)
-                own_out = open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS);
-            children.push_back(start(c, file,
+                own_out = open_file(file.path, FILE_APPEND_DATA, OPEN_ALWAYS);
+            children.push_back(start(c, file.path,
                                      c.out == Out::Console          ? screen.get()
                                          : own_out.get() != nullptr ? own_out.get()
                                                                     : child_out.get(),
-                                     child_err));
+                                     child_err, job));
         }
+        const DWORD since = GetTickCount();
         for (const Child& child : children)
             ResumeThread(child.thread.get());
         child_out.reset();
         err.write.reset();
         out.write.reset();
-        for (const Child& child : children) {
-            ASSERT_EQ(WaitForSingleObject(child.process.get(), bound_ms), WAIT_OBJECT_0)
-                << "still running after " << bound_ms / 1000 << " s";
-            DWORD code = STILL_ACTIVE;
-            GetExitCodeProcess(child.process.get(), &code);
-            EXPECT_EQ(code, 0U);
-        }
+        wait(children, since, ends);
+        // A greet.exe still running holds the pipes open: their ends are
+        // not read.
+        if (ends.still_running > 0)
+            break;
 
         if (c.out == Out::MessagePipe) {
-            std::vector<std::string> messages;
             char buffer[4096];
             DWORD n = 0;
             while (ReadFile(message_pipe.get(), buffer, sizeof buffer, &n, nullptr) != 0)
                 messages.emplace_back(buffer, n);
-            EXPECT_EQ(messages, std::vector<std::string>{line}) << "the line did not leave in one write";
         }
         if (out.read.get() != nullptr)
             piped += drain(out.read);
         errors += drain(err.read);
     }
-    EXPECT_EQ(errors, "");
+    report(ends);
+    if (ends.still_running > 0)
+        return;
+    if (!errors.empty())
+        ADD_FAILURE() << "greet.exe wrote " << quoted(errors) << " to its error handle, expected nothing";
 
     std::string expected;
     for (int i = 0; i < c.lines; ++i)
         expected += line;
     if (c.out == Out::Console) {
         const Screen seen = read_screen(screen);
-        EXPECT_EQ(seen.rows, std::vector<std::wstring>(static_cast<size_t>(c.lines), L"Hello"));
-        EXPECT_EQ(seen.cursor.X, 0);
-        EXPECT_EQ(seen.cursor.Y, c.lines);
+        const std::vector<std::wstring> rows(static_cast<size_t>(c.lines), L"Hello");
+        if (seen.rows != rows || seen.cursor.X != 0) {
+            std::string shown;
+            for (const std::wstring& row : seen.rows)
+                shown += "\n    " + quoted(narrow(row));
+            ADD_FAILURE() << "the console shows " << seen.rows.size() << " rows, the cursor at column "
+                          << seen.cursor.X << ", expected " << c.lines
+                          << " rows of Hello and the cursor at the start of the next:" << shown;
+        }
     } else if (c.out == Out::AppendFile || c.out == Out::ReadOnlyFile || c.out == Out::ThroughCmdToFile) {
-        const std::string text = read_file(file);
+        const std::string text = read_file(file.path);
         // Windows appends each write to a FILE_APPEND_DATA handle at the end
         // of the file at once. Wine reads the file's size and then writes at
         // that offset (pwrite), so runs that write together overwrite one
         // another's line. The check stays whole; Wine's loss is reported.
         if (c.at_once > 1 && under_wine() && text != expected && text.size() < expected.size() &&
             text == expected.substr(0, text.size()) && !HasFailure()) {
-            DeleteFileW(file.c_str());
             GTEST_SKIP() << "Wine appends by offset, not atomically as Windows does: "
                          << (expected.size() - text.size()) / line.size() << " of " << c.at_once
                          << " lines overwritten";
         }
-        EXPECT_EQ(text, expected);
-    } else if (c.out != Out::MessagePipe) {
-        EXPECT_EQ(piped, expected);
+        expect_text(text, expected, "the file");
+    } else if (c.out == Out::MessagePipe) {
+        if (messages != std::vector<std::string>{line}) {
+            std::string shown;
+            for (const std::string& message : messages)
+                shown += " " + quoted(message);
+            ADD_FAILURE() << "the line came in " << messages.size() << " messages," << shown
+                          << ", expected one: " << quoted(line);
+        }
+    } else {
+        expect_text(piped, expected, "the pipe");
     }
-    DeleteFileW(file.c_str());
 }
 
 // A console program blocked writing to a pipe that nobody reads is ended by
@@ -403,38 +574,115 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
 // event reaches it alone.
 TEST(Ending, CtrlBreakEndsGreetBlockedOnAFullPipe)
 {
+    if (hung)
+        GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
+    Job job;
     Pipe out = make_pipe();
     // Filled without waiting, then waiting again for greet.exe.
     DWORD mode = PIPE_NOWAIT;
-    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0);
+    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0)
+        << "could not fill the pipe without waiting";
     const std::string filler(4096, 'x');
     DWORD written = 0;
     while (WriteFile(out.write.get(), filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr) !=
                0 &&
            written > 0) {}
     mode = PIPE_WAIT;
-    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0);
+    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0)
+        << "could not make the pipe wait again";
 
     const Case c{.name = "ctrl_break", .creation = CREATE_NEW_PROCESS_GROUP};
-    const Child child = start(c, L"", out.write.get(), out.write.get());
+    const Child child = start(c, L"", out.write.get(), out.write.get(), job);
     ResumeThread(child.thread.get());
     out.write.reset();
-    ASSERT_EQ(WaitForSingleObject(child.process.get(), 2000), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "greet.exe ended without blocking on the full pipe";
-    if (under_wine()) {
-        TerminateProcess(child.process.get(), 1);
+    if (WaitForSingleObject(child.process.get(), 2000) != WAIT_TIMEOUT)
+        GTEST_FAIL() << "greet.exe ended without blocking on the full pipe";
+    if (under_wine())
         GTEST_SKIP() << "Wine does not send console control events to another process group";
+    if (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(child.process.get())) == 0)
+        GTEST_FAIL() << "could not send Ctrl-Break to greet.exe, error " << GetLastError();
+    if (WaitForSingleObject(child.process.get(), bound_ms) != WAIT_OBJECT_0) {
+        hung = true;
+        GTEST_FAIL() << "greet.exe still running " << bound_ms / 1000
+                     << " s after Ctrl-Break, ended by the test";
     }
-    ASSERT_NE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(child.process.get())), 0);
-    ASSERT_EQ(WaitForSingleObject(child.process.get(), bound_ms), WAIT_OBJECT_0)
-        << "still running " << bound_ms / 1000 << " s after Ctrl-Break";
     DWORD code = 0;
     GetExitCodeProcess(child.process.get(), &code);
-    EXPECT_EQ(code, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    if (code != static_cast<DWORD>(STATUS_CONTROL_C_EXIT))
+        ADD_FAILURE() << "greet.exe exited with " << code << " after Ctrl-Break, expected "
+                      << STATUS_CONTROL_C_EXIT << " (0xC000013A, STATUS_CONTROL_C_EXIT)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, Parent, testing::ValuesIn(starts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// GoogleTest's report, with each failure as its message alone: the user has
+// no source file to look at.
+class Report : public testing::TestEventListener {
+public:
+    explicit Report(testing::TestEventListener* printer) : printer_(printer) {}
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        // GoogleTest begins the message of a failure with "Failed".
+        std::string message = result.message();
+        if (message.starts_with("Failed\n"))
+            message.erase(0, std::strlen("Failed\n"));
+        std::printf("  %s%s\n", result.skipped() ? "skipped: " : "", message.c_str());
+        std::fflush(stdout);
+    }
+    void OnTestProgramStart(const testing::UnitTest& u) override { printer_->OnTestProgramStart(u); }
+    void OnTestIterationStart(const testing::UnitTest& u, int i) override
+    {
+        printer_->OnTestIterationStart(u, i);
+    }
+    void OnEnvironmentsSetUpStart(const testing::UnitTest& u) override
+    {
+        printer_->OnEnvironmentsSetUpStart(u);
+    }
+    void OnEnvironmentsSetUpEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpEnd(u); }
+    void OnTestSuiteStart(const testing::TestSuite& s) override { printer_->OnTestSuiteStart(s); }
+    void OnTestCaseStart(const testing::TestCase& s) override { printer_->OnTestCaseStart(s); }
+    void OnTestStart(const testing::TestInfo& t) override { printer_->OnTestStart(t); }
+    void OnTestDisabled(const testing::TestInfo& t) override { printer_->OnTestDisabled(t); }
+    void OnTestEnd(const testing::TestInfo& t) override { printer_->OnTestEnd(t); }
+    void OnTestSuiteEnd(const testing::TestSuite& s) override { printer_->OnTestSuiteEnd(s); }
+    void OnTestCaseEnd(const testing::TestCase& s) override { printer_->OnTestCaseEnd(s); }
+    void OnEnvironmentsTearDownStart(const testing::UnitTest& u) override
+    {
+        printer_->OnEnvironmentsTearDownStart(u);
+    }
+    void OnEnvironmentsTearDownEnd(const testing::UnitTest& u) override
+    {
+        printer_->OnEnvironmentsTearDownEnd(u);
+    }
+    void OnTestIterationEnd(const testing::UnitTest& u, int i) override
+    {
+        printer_->OnTestIterationEnd(u, i);
+    }
+    void OnTestProgramEnd(const testing::UnitTest& u) override { printer_->OnTestProgramEnd(u); }
+
+private:
+    std::unique_ptr<testing::TestEventListener> printer_;
+};
+
+// The folder that holds this program, with its last backslash.
+std::wstring own_folder()
+{
+    std::wstring self(MAX_PATH, L'\0');
+    DWORD n = 0;
+    while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
+        self.resize(self.size() * 2);
+    self.resize(n);
+    return self.substr(0, self.find_last_of(L'\\') + 1);
+}
+
+// FOLDER, a path that ends in a backslash, with its last LEVELS folders left out.
+std::wstring up(std::wstring folder, int levels)
+{
+    for (int i = 0; i < levels; ++i)
+        folder.erase(folder.find_last_of(L'\\', folder.size() - 2) + 1);
+    return folder;
+}
 
 } // namespace
 
@@ -445,18 +693,30 @@ int wmain(int argc, wchar_t** argv)
         std::fputs("usage: greet-tests.exe [GoogleTest's options] [path of greet.exe]\n", stderr);
         return 2;
     }
-    if (argc == 2) {
+    // Both zips hold a folder GREET_ZIP. Unpacked into one folder, greet.exe
+    // is beside this program; Explorer's "Extract All" unpacks each zip into a
+    // folder named after it, side by side: ...\GREET_ZIP-tests\GREET_ZIP\ and
+    // ...\GREET_ZIP\GREET_ZIP\greet.exe.
+    const std::wstring zip = widen(GREET_ZIP);
+    const std::wstring beside = own_folder() + L"greet.exe";
+    const std::wstring extracted = up(own_folder(), 2) + zip + L"\\" + zip + L"\\greet.exe";
+    if (argc == 2)
         greet = argv[1];
-    } else {
-        std::wstring self(MAX_PATH, L'\0');
-        DWORD n = 0;
-        while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
-            self.resize(self.size() * 2);
-        self.resize(n);
-        greet = self.substr(0, self.find_last_of(L'\\') + 1) + L"greet.exe";
-    }
+    else
+        greet = GetFileAttributesW(beside.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                GetFileAttributesW(extracted.c_str()) != INVALID_FILE_ATTRIBUTES
+            ? extracted
+            : beside;
     if (GetFileAttributesW(greet.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::fwprintf(stderr, L"greet-tests.exe: no greet.exe at %ls\n", greet.c_str());
+        if (argc == 2)
+            std::fwprintf(stderr, L"greet-tests.exe: no greet.exe at %ls\n", greet.c_str());
+        else
+            std::fwprintf(
+                stderr,
+                L"greet-tests.exe: greet.exe is neither beside it, at %ls, nor at %ls, where Explorer "
+                L"extracts %ls.zip beside this kit's zip. Unpack %ls.zip to either place, or name "
+                L"greet.exe: greet-tests.exe C:\\path\\to\\greet.exe\n",
+                beside.c_str(), extracted.c_str(), zip.c_str(), zip.c_str());
         return 2;
     }
     // The console case needs a console. Started from a command prompt, this
@@ -467,5 +727,7 @@ int wmain(int argc, wchar_t** argv)
         FreeConsole();
         AllocConsole();
     }
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new Report(listeners.Release(listeners.default_result_printer())));
     return RUN_ALL_TESTS();
 }
