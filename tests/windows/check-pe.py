@@ -5,7 +5,9 @@
 x86 console program that declares itself (manifest, version), registers no
 structured exception handler, and needs no DLL beyond those of Windows.
 
-usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINK_MAP VERSION LICENSE
+usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINK_MAP VERSION LICENSE [KIT_EXE]
+
+With KIT_EXE, the test kit's header must name the same oldest Windows.
 """
 import json
 import re
@@ -15,7 +17,7 @@ import xml.etree.ElementTree as ET
 
 import pefile
 
-exe, commands, link_map, version, licence = sys.argv[1:]
+exe, commands, link_map, version, licence, *kit = sys.argv[1:]
 failures = []
 
 
@@ -77,16 +79,26 @@ if manifest is not None:
     level = root.find("v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel", ns)
     check(level is not None and level.get("level") == "asInvoker", "the manifest does not ask to run asInvoker")
     check(level is not None and level.get("uiAccess") == "false", "the manifest does not say uiAccess false")
+    # The processor that Windows' loader matches the manifest against.
+    check(identity is not None and identity.get("processorArchitecture") == "x86",
+          "the manifest's processorArchitecture is not x86, as the image's machine (i386) is")
     supported = {e.get("Id") for e in root.findall("compat:compatibility/compat:application/compat:supportedOS", ns)}
+    # Each Windows the manifest may name, and its version number.
     windows = {
-        "Vista": "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
-        "7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-        "8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-        "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-        "10 and 11": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+        "Vista": ("{e2011457-1546-43c5-a5fe-008deee3d3f0}", (6, 0)),
+        "7": ("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", (6, 1)),
+        "8": ("{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", (6, 2)),
+        "8.1": ("{1f676c76-80e1-4239-95bb-83d0f6d0da78}", (6, 3)),
+        "10 and 11": ("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", (10, 0)),
     }
-    check(supported == set(windows.values()),
+    check(supported == {guid for guid, _ in windows.values()},
           f"the manifest declares {sorted(supported)}, not exactly Windows " + ", ".join(windows))
+    # The oldest Windows the manifest names is the one the headers ask for.
+    oldest = min(number for guid, number in windows.values() if guid in supported)
+    for name, image in [(exe, optional)] + [(k, pefile.PE(k, fast_load=True).OPTIONAL_HEADER) for k in kit]:
+        for field in ["OperatingSystem", "Subsystem"]:
+            seen = (getattr(image, f"Major{field}Version"), getattr(image, f"Minor{field}Version"))
+            check(seen == oldest, f"{name}: the {field} version is {seen}, not the manifest's oldest Windows, {oldest}")
 
 check(hasattr(pe, "VS_FIXEDFILEINFO"), "no version resource")
 if hasattr(pe, "VS_FIXEDFILEINFO"):
