@@ -98,7 +98,7 @@ std::string narrow(const std::wstring& text)
 }
 
 // TEXT as a C string literal would write it, for the messages.
-std::string quoted(const std::string& text)
+std::string escaped(const std::string& text)
 {
     std::string out = "\"";
     for (const char c : text) {
@@ -393,8 +393,10 @@ void report(const Ends& ends)
     for (const auto& [code, count] : ends.codes) {
         if (code == 0)
             continue;
-        char hex[16];
-        std::snprintf(hex, sizeof hex, code > 0xffff ? " (0x%08lX)" : "", code);
+        // A status such as 0xC0000005 is read in hexadecimal.
+        char hex[16] = "";
+        if (code > 0xffff)
+            std::snprintf(hex, sizeof hex, " (0x%08lX)", code);
         ADD_FAILURE() << of(count, ends.started) << " exited with " << code << hex << ", expected 0";
     }
 }
@@ -420,7 +422,7 @@ void wait(const std::vector<Child>& children, DWORD since, Ends& ends)
 void expect_text(const std::string& seen, const std::string& expected, const char* where)
 {
     if (seen != expected)
-        ADD_FAILURE() << where << " holds " << quoted(seen) << ", expected " << quoted(expected);
+        ADD_FAILURE() << where << " holds " << escaped(seen) << ", expected " << escaped(expected);
 }
 
 TEST_P(Parent, WritesOneLineAndExitsZero)
@@ -524,7 +526,7 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
     if (ends.still_running > 0)
         return;
     if (!errors.empty())
-        ADD_FAILURE() << "greet.exe wrote " << quoted(errors) << " to its error handle, expected nothing";
+        ADD_FAILURE() << "greet.exe wrote " << escaped(errors) << " to its error handle, expected nothing";
 
     std::string expected;
     for (int i = 0; i < c.lines; ++i)
@@ -535,7 +537,7 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
         if (seen.rows != rows || seen.cursor.X != 0) {
             std::string shown;
             for (const std::wstring& row : seen.rows)
-                shown += "\n    " + quoted(narrow(row));
+                shown += "\n    " + escaped(narrow(row));
             ADD_FAILURE() << "the console shows " << seen.rows.size() << " rows, the cursor at column "
                           << seen.cursor.X << ", expected " << c.lines
                           << " rows of Hello and the cursor at the start of the next:" << shown;
@@ -557,9 +559,9 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
         if (messages != std::vector<std::string>{line}) {
             std::string shown;
             for (const std::string& message : messages)
-                shown += " " + quoted(message);
+                shown += " " + escaped(message);
             ADD_FAILURE() << "the line came in " << messages.size() << " messages," << shown
-                          << ", expected one: " << quoted(line);
+                          << ", expected one: " << escaped(line);
         }
     } else {
         expect_text(piped, expected, "the pipe");
