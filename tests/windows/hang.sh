@@ -11,14 +11,7 @@
 set -u
 kit=$1 hang=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX="$work/prefix"
-# A run ended by its timeout leaves its server and display: ended first.
-sh "$here/wine-prefix.sh" stop
-trap 'sh "$here/wine-prefix.sh" stop' EXIT
-trap 'exit 1' INT TERM
-rm -rf "$work"
-mkdir -p "$work"
-sh "$here/wine-prefix.sh" start || exit 1
+. "$here/own-prefix.sh"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 

@@ -12,15 +12,8 @@
 set -u
 build=$1 work=$2 version=$3 layout=$4
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX="$work/prefix"
-# A run ended by its timeout leaves its server and display: ended first.
-sh "$here/wine-prefix.sh" stop
-trap 'sh "$here/wine-prefix.sh" stop' EXIT
-trap 'exit 1' INT TERM
-rm -rf "$work"
-mkdir -p "$work"
+. "$here/own-prefix.sh"
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
-sh "$here/wine-prefix.sh" start || exit 1
 "$here/wine.sh" winecfg -v "$version" </dev/null >/dev/null 2>&1
 release=$(basename "$work"/packages/greet-*-win32-tests.zip -tests.zip)
 for zip in "$work"/packages/*.zip; do
