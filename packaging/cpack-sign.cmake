@@ -1,23 +1,116 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Run by CPack once greet.exe is installed, stripped, in its staging folder,
-# and before it is zipped: signs it with Authenticode (SHA-256) and keeps the
-# signature apart, as greet.exe.sig beside the packages. A signed release is
-# then reproducible: the signature attached to a fresh unsigned build of the
-# same commit gives the same file.
-file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/greet.exe")
-list(LENGTH programs count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one greet.exe to sign under ${CPACK_TEMPORARY_DIRECTORY}, found: ${programs}")
+# Run by CPack once the programs are installed, stripped, in its staging
+# folder, and before they are zipped. First removes the packages and
+# signatures of an earlier run, so that a failed run leaves none looking
+# fresh. Then, when a certificate is given, signs greet.exe and the kit's
+# greet-tests.exe with Authenticode (SHA-256), verifies each signature
+# against the certificate's chain and dates, and keeps it apart, as
+# greet.exe.sig beside the packages: a signed release is reproducible, the
+# signature attached to a fresh unsigned build giving the same file. Any
+# failure stops packaging with one line that says why.
+file(GLOB earlier "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip"
+  "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip.sha256" "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig")
+if(earlier)
+  file(REMOVE ${earlier})
 endif()
-set(timestamp)
-if(CPACK_GREET_TIMESTAMP_URL)
-  set(timestamp -ts ${CPACK_GREET_TIMESTAMP_URL})
+if(NOT CPACK_GREET_SIGNING_CERT)
+  return()
 endif()
-execute_process(COMMAND ${CPACK_GREET_OSSLSIGNCODE} sign -certs ${CPACK_GREET_SIGNING_CERT}
-    -key ${CPACK_GREET_SIGNING_KEY} -h sha256 ${timestamp} -in ${programs} -out ${programs}.signed
-  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-file(RENAME ${programs}.signed ${programs})
-execute_process(COMMAND ${CPACK_GREET_OSSLSIGNCODE} extract-signature -in ${programs}
-    -out ${CPACK_PACKAGE_DIRECTORY}/greet.exe.sig
-  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+set(cert ${CPACK_GREET_SIGNING_CERT})
+set(key ${CPACK_GREET_SIGNING_KEY})
+# greet_run(OUT COMMAND...): OUT_OK true when COMMAND succeeds, OUT its
+# output and errors.
+macro(greet_run out)
+  execute_process(COMMAND ${ARGN} INPUT_FILE /dev/null OUTPUT_VARIABLE ${out} ERROR_VARIABLE ${out}
+    RESULT_VARIABLE status)
+  set(${out}_OK FALSE)
+  if(status EQUAL 0)
+    set(${out}_OK TRUE)
+  endif()
+endmacro()
+# The reason on one line, as CMake would wrap an error's text.
+macro(greet_refuse reason)
+  message(NOTICE "signing greet.exe failed: ${reason}")
+  message(FATAL_ERROR)
+endmacro()
+
+# The passphrase of the key only from a file, never on a command line; an
+# empty one where none is given, so that no tool waits for one on a terminal.
+set(openssl_pass -passin pass:)
+set(osslsigncode_pass)
+if(CPACK_GREET_SIGNING_PASSFILE)
+  set(openssl_pass -passin file:${CPACK_GREET_SIGNING_PASSFILE})
+  set(osslsigncode_pass -readpass ${CPACK_GREET_SIGNING_PASSFILE})
+endif()
+greet_run(public ${CPACK_GREET_OPENSSL} pkey -in ${key} -pubout ${openssl_pass})
+if(NOT public_OK)
+  file(READ ${key} text)
+  if(text MATCHES "ENCRYPTED" AND NOT CPACK_GREET_SIGNING_PASSFILE)
+    greet_refuse("the key ${key} is encrypted: name a file holding its passphrase with GREET_SIGNING_PASSFILE")
+  elseif(CPACK_GREET_SIGNING_PASSFILE)
+    greet_refuse("the key ${key} does not open with the passphrase in ${CPACK_GREET_SIGNING_PASSFILE}")
+  endif()
+  greet_refuse("${key} is not a private key in PEM")
+endif()
+greet_run(certified ${CPACK_GREET_OPENSSL} x509 -in ${cert} -noout -pubkey -subject -nameopt oneline)
+if(NOT certified_OK)
+  greet_refuse("${cert} does not begin with a certificate in PEM")
+endif()
+string(REGEX MATCH "subject=([^\n]*)" _ "${certified}")
+set(subject "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "subject=[^\n]*\n?" "" certified "${certified}")
+if(NOT certified STREQUAL public)
+  greet_refuse("the key ${key} is not the key of the certificate of ${subject}")
+endif()
+# The chain and the dates of each certificate in it, as they stand now.
+greet_run(chain ${CPACK_GREET_OPENSSL} verify -CAfile ${cert} -purpose any ${cert})
+if(NOT chain_OK)
+  string(REGEX MATCH "error [0-9]+ at [0-9]+ depth lookup: ([^\n]*)" _ "${chain}")
+  greet_refuse("the certificate of ${subject} does not verify against its chain in ${cert}: ${CMAKE_MATCH_1}")
+endif()
+
+file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/greet.exe" "${CPACK_TEMPORARY_DIRECTORY}/greet-tests.exe")
+if(NOT programs MATCHES "/greet\\.exe(;|$)")
+  greet_refuse("no greet.exe under ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
+foreach(program ${programs})
+  get_filename_component(name ${program} NAME)
+  set(sign ${CPACK_GREET_OSSLSIGNCODE} sign -certs ${cert} -key ${key} ${osslsigncode_pass} -h sha256)
+  set(timestamp)
+  if(CPACK_GREET_TIMESTAMP_URL)
+    set(timestamp -ts ${CPACK_GREET_TIMESTAMP_URL})
+  endif()
+  file(REMOVE ${program}.signed)
+  greet_run(signed ${sign} ${timestamp} -in ${program} -out ${program}.signed)
+  if(NOT signed_OK)
+    greet_run(untimed ${sign} -in ${program} -out ${program}.untimed)
+    file(REMOVE ${program}.untimed)
+    if(timestamp AND untimed_OK)
+      greet_refuse("the time-stamp server ${CPACK_GREET_TIMESTAMP_URL} gave no time stamp for ${name}")
+    endif()
+    string(REGEX MATCHALL "[^\n]+" lines "${signed}")
+    list(GET lines 0 first)
+    greet_refuse("osslsigncode could not sign ${name}: ${first}")
+  endif()
+  # osslsigncode's verify exits 0 even when a check fails: its lines say.
+  set(against -CAfile ${cert})
+  if(timestamp)
+    list(APPEND against -TSA-CAfile ${CPACK_GREET_TIMESTAMP_CA})
+  endif()
+  greet_run(verified ${CPACK_GREET_OSSLSIGNCODE} verify ${against} -in ${program}.signed)
+  string(REGEX MATCH "[^\n]*[Ff]ailed[^\n]*" failure "${verified}")
+  if(NOT verified MATCHES "\nSignature verification: ok\n" OR failure OR NOT verified MATCHES "\nSucceeded\n?$")
+    greet_refuse("the signature of ${name} does not verify: ${failure}")
+  endif()
+  if(timestamp AND NOT verified MATCHES "\nTimestamp Server Signature verification: ok\n")
+    greet_refuse("the time stamp of ${name} does not verify against ${CPACK_GREET_TIMESTAMP_CA}")
+  endif()
+  file(RENAME ${program}.signed ${program})
+  greet_run(extracted ${CPACK_GREET_OSSLSIGNCODE} extract-signature -in ${program}
+    -out ${CPACK_PACKAGE_DIRECTORY}/${name}.sig)
+  if(NOT extracted_OK)
+    greet_refuse("osslsigncode could not extract the signature of ${name}")
+  endif()
+endforeach()

@@ -5,8 +5,10 @@
 x86 console program that declares itself (manifest, version), registers no
 structured exception handler, and needs no DLL beyond those of Windows.
 
-usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINKED VERSION LICENSE
+usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINKED VERSION LICENSE [KIT_EXE]
 (LINKED: what the link took, as cmake/linked.cmake reads it from the map)
+
+With KIT_EXE, the test kit must declare itself as greet.exe does.
 """
 import json
 import re
@@ -16,7 +18,7 @@ import xml.etree.ElementTree as ET
 
 import pefile
 
-exe, commands, linked, version, licence = sys.argv[1:]
+exe, commands, linked, version, licence, *kit = sys.argv[1:]
 failures = []
 
 
@@ -52,7 +54,7 @@ check(load_config is None or not load_config.struct.SEHandlerCount, "the image h
 check("winpthread" not in open(linked).read(), "winpthread is linked in")
 
 
-def resource(kind, ident):
+def resource(pe, kind, ident):
     directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
     for entry in directory.entries if directory else []:
         if entry.id == kind:
@@ -63,49 +65,71 @@ def resource(kind, ident):
     return None
 
 
-kinds = sorted(entry.id for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries) if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
-expected_kinds = sorted([pefile.RESOURCE_TYPE["RT_MANIFEST"], pefile.RESOURCE_TYPE["RT_VERSION"]])
-check(kinds == expected_kinds, f"resources of the types {kinds}, not only a manifest and a version")
-manifest = resource(pefile.RESOURCE_TYPE["RT_MANIFEST"], 1)
-check(manifest is not None, "no manifest as resource 1 of type RT_MANIFEST")
-if manifest is not None:
-    ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3",
-          "compat": "urn:schemas-microsoft-com:compatibility.v1"}
-    root = ET.fromstring(manifest)
-    identity = root.find("v1:assemblyIdentity", ns)
-    check(identity is not None and identity.get("version") == version + ".0",
-          f"the manifest's assembly version is not {version}.0")
-    level = root.find("v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel", ns)
-    check(level is not None and level.get("level") == "asInvoker", "the manifest does not ask to run asInvoker")
-    check(level is not None and level.get("uiAccess") == "false", "the manifest does not say uiAccess false")
-    supported = {e.get("Id") for e in root.findall("compat:compatibility/compat:application/compat:supportedOS", ns)}
-    windows = {
-        "Vista": "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
-        "7": "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-        "8": "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-        "8.1": "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-        "10 and 11": "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
-    }
-    check(supported == set(windows.values()),
-          f"the manifest declares {sorted(supported)}, not exactly Windows " + ", ".join(windows))
+copyright_line = next(line for line in open(licence) if line.startswith("Copyright ")).strip()
+holder = re.sub(r"^Copyright (\([cC]\) )?[0-9, -]+ ", "", copyright_line)
+# Each Windows a manifest may name, and its version number.
+windows = {
+    "Vista": ("{e2011457-1546-43c5-a5fe-008deee3d3f0}", (6, 0)),
+    "7": ("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", (6, 1)),
+    "8": ("{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", (6, 2)),
+    "8.1": ("{1f676c76-80e1-4239-95bb-83d0f6d0da78}", (6, 3)),
+    "10 and 11": ("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", (10, 0)),
+}
 
-check(hasattr(pe, "VS_FIXEDFILEINFO"), "no version resource")
-if hasattr(pe, "VS_FIXEDFILEINFO"):
-    fixed = pe.VS_FIXEDFILEINFO[0]
-    major, minor, patch = (int(n) for n in version.split("."))
-    for name in ["File", "Product"]:
-        seen = (getattr(fixed, name + "VersionMS"), getattr(fixed, name + "VersionLS"))
-        check(seen == (major << 16 | minor, patch << 16), f"the numeric {name}Version is not {version}.0")
-    strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if hasattr(info, "StringTable")
-               for table in info.StringTable for k, v in table.entries.items()}
-    copyright_line = next(line for line in open(licence) if line.startswith("Copyright ")).strip()
-    holder = re.sub(r"^Copyright (\([cC]\) )?[0-9, -]+ ", "", copyright_line)
-    # What Explorer's Details and Task Manager show: FileDescription is the
-    # name Task Manager gives the process.
-    expected = {"CompanyName": holder, "FileDescription": "greet", "FileVersion": version,
-                "InternalName": "greet", "LegalCopyright": copyright_line, "OriginalFilename": "greet.exe",
-                "ProductName": "greet", "ProductVersion": version}
-    check(strings == expected, f"the version strings are {strings}, not {expected}")
+
+def declarations(path, program, description):
+    """What the program at PATH declares of itself: only a manifest and a
+    version resource, which name it PROGRAM, and DESCRIPTION for Task
+    Manager; its header's Windows the manifest's oldest."""
+    pe = pefile.PE(path)
+    kinds = sorted(entry.id for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries) if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []
+    expected_kinds = sorted([pefile.RESOURCE_TYPE["RT_MANIFEST"], pefile.RESOURCE_TYPE["RT_VERSION"]])
+    check(kinds == expected_kinds, f"{path}: resources of the types {kinds}, not only a manifest and a version")
+    manifest = resource(pe, pefile.RESOURCE_TYPE["RT_MANIFEST"], 1)
+    check(manifest is not None, f"{path}: no manifest as resource 1 of type RT_MANIFEST")
+    if manifest is not None:
+        ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3",
+              "compat": "urn:schemas-microsoft-com:compatibility.v1"}
+        root = ET.fromstring(manifest)
+        identity = root.find("v1:assemblyIdentity", ns)
+        check(identity is not None and identity.get("name") == program, f"{path}: the manifest does not name {program}")
+        check(identity is not None and identity.get("version") == version + ".0",
+              f"{path}: the manifest's assembly version is not {version}.0")
+        # The processor that Windows' loader matches the manifest against.
+        check(identity is not None and identity.get("processorArchitecture") == "x86",
+              f"{path}: the manifest's processorArchitecture is not x86, as the image's machine (i386) is")
+        level = root.find("v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel", ns)
+        check(level is not None and level.get("level") == "asInvoker", f"{path}: the manifest does not ask to run asInvoker")
+        check(level is not None and level.get("uiAccess") == "false", f"{path}: the manifest does not say uiAccess false")
+        supported = {e.get("Id") for e in root.findall("compat:compatibility/compat:application/compat:supportedOS", ns)}
+        check(supported == {guid for guid, _ in windows.values()},
+              f"{path}: the manifest declares {sorted(supported)}, not exactly Windows " + ", ".join(windows))
+        # The oldest Windows the manifest names is the one the header asks for.
+        oldest = min([number for guid, number in windows.values() if guid in supported] or [None])
+        for field in ["OperatingSystem", "Subsystem"]:
+            seen = (getattr(pe.OPTIONAL_HEADER, f"Major{field}Version"), getattr(pe.OPTIONAL_HEADER, f"Minor{field}Version"))
+            check(seen == oldest, f"{path}: the {field} version is {seen}, not the manifest's oldest Windows, {oldest}")
+
+    check(hasattr(pe, "VS_FIXEDFILEINFO"), f"{path}: no version resource")
+    if hasattr(pe, "VS_FIXEDFILEINFO"):
+        fixed = pe.VS_FIXEDFILEINFO[0]
+        major, minor, patch = (int(n) for n in version.split("."))
+        for name in ["File", "Product"]:
+            seen = (getattr(fixed, name + "VersionMS"), getattr(fixed, name + "VersionLS"))
+            check(seen == (major << 16 | minor, patch << 16), f"{path}: the numeric {name}Version is not {version}.0")
+        strings = {k.decode(): v.decode() for info in pe.FileInfo[0] if hasattr(info, "StringTable")
+                   for table in info.StringTable for k, v in table.entries.items()}
+        # What Explorer's Details and Task Manager show: FileDescription is the
+        # name Task Manager gives the process.
+        expected = {"CompanyName": holder, "FileDescription": description, "FileVersion": version,
+                    "InternalName": program, "LegalCopyright": copyright_line, "OriginalFilename": program + ".exe",
+                    "ProductName": "greet", "ProductVersion": version}
+        check(strings == expected, f"{path}: the version strings are {strings}, not {expected}")
+
+
+declarations(exe, "greet", "greet")
+for k in kit:
+    declarations(k, "greet-tests", "greet test kit")
 
 # Every compile line of src/main.cpp must end each family of flags with the
 # one expected: a flag that a later one on the line undoes does not count.

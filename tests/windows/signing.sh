@@ -1,13 +1,18 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Signs greet.exe as a release does: a throwaway CA and code-signing
-# certificate (openssl), the windows preset with GREET_SIGNING_CERT and
-# GREET_SIGNING_KEY, then checks the signed greet.exe of the zip: osslsigncode
-# verifies it against that CA, a flipped byte fails verification, it runs
-# under Wine and passes the image check, and the detached greet.exe.sig
-# attached to the greet.exe of another, unsigned build gives the same file.
-# usage: signing.sh SOURCE_DIR WORK_DIR UNSIGNED_WINDOWS_BUILD LICENSE VERSION PYTHON3
+# Signs greet.exe as a release does: a throwaway CA, a code-signing
+# certificate with an encrypted key and a time-stamping server of its own
+# (tsa.py), the windows preset with GREET_SIGNING_CERT, GREET_SIGNING_KEY,
+# GREET_SIGNING_PASSFILE and GREET_TIMESTAMP_URL; then checks the signed
+# greet.exe of the zip: osslsigncode verifies it and its time stamp against
+# that CA, a flipped byte fails verification, it runs under Wine and passes
+# the image check, and the detached greet.exe.sig attached to the greet.exe
+# of another, unsigned build gives the same file. Then packages the Windows
+# build with the kit: signed, greet-tests.exe is signed too; and each of a
+# table of bad inputs stops packaging with one line that says why, leaving
+# no package of the run before.
+# usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3
 set -u
 src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,14 +26,50 @@ run() { "$@" >>"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: $*"; exit 1; }
 ca=$work/ca
 run openssl req -x509 -newkey rsa:2048 -nodes -keyout "$ca/ca.key" -out "$ca/ca.pem" -days 2 \
   -subj "/CN=greet test CA" -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign
-run openssl req -newkey rsa:2048 -nodes -keyout "$ca/signer.key" -out "$ca/signer.csr" -subj "/CN=greet test signer"
-printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >"$ca/ext"
-run openssl x509 -req -in "$ca/signer.csr" -CA "$ca/ca.pem" -CAkey "$ca/ca.key" -CAcreateserial -days 2 \
-  -extfile "$ca/ext" -out "$ca/signer.pem"
-cat "$ca/signer.pem" "$ca/ca.pem" >"$ca/chain.pem"
+# certify NAME DAYS USAGE: NAME.key and NAME.pem, certified by the CA for
+# DAYS (-1: expired) for the extended key USAGE, and NAME-chain.pem.
+certify() {
+  run openssl req -newkey rsa:2048 -nodes -keyout "$ca/$1.key" -out "$ca/$1.csr" -subj "/CN=greet test $1"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,%s\n' "$3" >"$ca/$1.ext"
+  run openssl x509 -req -in "$ca/$1.csr" -CA "$ca/ca.pem" -CAkey "$ca/ca.key" -CAcreateserial -days "$2" \
+    -extfile "$ca/$1.ext" -out "$ca/$1.pem"
+  cat "$ca/$1.pem" "$ca/ca.pem" >"$ca/$1-chain.pem"
+}
+certify signer 2 codeSigning
+certify expired -1 codeSigning
+certify tsa 2 timeStamping
+run openssl req -newkey rsa:2048 -nodes -keyout "$ca/other.key" -out "$ca/other.csr" -subj "/CN=other"
+echo 'a passphrase' >"$ca/pass"
+echo 'not the passphrase' >"$ca/wrong-pass"
+run openssl pkey -in "$ca/signer.key" -aes256 -passout "file:$ca/pass" -out "$ca/encrypted.key"
+
+# The time-stamping server, until the end.
+echo 01 >"$ca/tsa-serial"
+cat >"$ca/tsa.cnf" <<END
+[tsa]
+default_tsa = greet
+[greet]
+serial = $ca/tsa-serial
+signer_cert = $ca/tsa.pem
+signer_key = $ca/tsa.key
+certs = $ca/ca.pem
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.99999.1
+digests = sha256
+ess_cert_id_alg = sha256
+END
+"$python" "$here/tsa.py" "$ca/tsa.cnf" "$work/tsa-url" 2>>"$work/log" &
+tsa=$!
+trap 'kill $tsa' EXIT
+for _ in $(seq 100); do
+  [ -s "$work/tsa-url" ] && break
+  sleep 0.1
+done
+url=$(cat "$work/tsa-url") || exit 1
 
 run env -u CFLAGS -u CXXFLAGS -u LDFLAGS cmake -S "$src" -B "$work/build" --preset windows -DGREET_TEST_KIT=OFF \
-  -DGREET_SIGNING_CERT="$ca/chain.pem" -DGREET_SIGNING_KEY="$ca/signer.key"
+  -DGREET_SIGNING_CERT="$ca/signer-chain.pem" -DGREET_SIGNING_KEY="$ca/encrypted.key" \
+  -DGREET_SIGNING_PASSFILE="$ca/pass" -DGREET_TIMESTAMP_URL="$url" -DGREET_TIMESTAMP_CA="$ca/ca.pem"
 run cmake --build "$work/build"
 run cpack --config "$work/build/CPackConfig.cmake" -B "$work/signed"
 run cpack --config "$unsigned/CPackConfig.cmake" -B "$work/unsigned"
@@ -37,16 +78,20 @@ unzip -p "$work/signed/$zip" "greet-$version-win32/greet.exe" >"$work/greet.exe"
 unzip -p "$work/unsigned/$zip" "greet-$version-win32/greet.exe" >"$work/unsigned.exe"
 [ -f "$work/signed/greet.exe.sig" ] || fail "no greet.exe.sig beside the signed zip"
 
-# osslsigncode exits 0 even when a check fails: its lines say.
-osslsigncode verify -CAfile "$ca/ca.pem" -in "$work/greet.exe" >"$work/verify" 2>&1
-grep -qx 'Signature verification: ok' "$work/verify" && ! grep -qi 'failed' "$work/verify" &&
-  [ "$(tail -n 1 "$work/verify")" = Succeeded ] || { cat "$work/verify"; fail "the signature does not verify"; }
-grep -q 'Message digest algorithm  : SHA256' "$work/verify" || fail "the signature's digest is not SHA-256"
+# verify EXE: osslsigncode exits 0 even when a check fails; its lines say.
+verify() {
+  osslsigncode verify -CAfile "$ca/ca.pem" -TSA-CAfile "$ca/ca.pem" -in "$1" >"$1.verify" 2>&1
+  grep -qx 'Signature verification: ok' "$1.verify" && ! grep -qi 'failed' "$1.verify" &&
+    [ "$(tail -n 1 "$1.verify")" = Succeeded ]
+}
+verify "$work/greet.exe" || { cat "$work/greet.exe.verify"; fail "the signature does not verify"; }
+grep -q 'Message digest algorithm  : SHA256' "$work/greet.exe.verify" || fail "the signature's digest is not SHA-256"
+grep -qx 'Timestamp Server Signature verification: ok' "$work/greet.exe.verify" &&
+  grep -q 'Timestamp time: ' "$work/greet.exe.verify" || fail "the signature carries no time stamp that verifies"
 
 cp "$work/greet.exe" "$work/flipped.exe"
 printf '\220' | dd of="$work/flipped.exe" bs=1 seek=2000 conv=notrunc 2>/dev/null
-osslsigncode verify -CAfile "$ca/ca.pem" -in "$work/flipped.exe" >"$work/verify-flipped" 2>&1
-grep -qx 'Signature verification: ok' "$work/verify-flipped" && fail "a greet.exe with a byte changed still verifies"
+verify "$work/flipped.exe" && fail "a greet.exe with a byte changed still verifies"
 
 osslsigncode attach-signature -sigin "$work/signed/greet.exe.sig" -CAfile "$ca/ca.pem" \
   -in "$work/unsigned.exe" -out "$work/attached.exe" >>"$work/log" 2>&1
@@ -57,5 +102,45 @@ cmp "$work/attached.exe" "$work/greet.exe" ||
   fail "the signed greet.exe does not print Hello CR LF"
 "$python" "$here/check-pe.py" "$work/greet.exe" "$work/build/compile_commands.json" \
   "$work/build/greet.exe.linked" "$version" "$licence" || failed=1
-[ "$failed" = 0 ] && echo "signed, verified against the CA, reproducible with the detached signature; runs"
+
+# The Windows build with the kit, signed when packaging: both programs.
+# package DIR VAR=VALUE...: cpack of that build into DIR, with those
+# settings of signing.
+package() {
+  out=$1
+  shift
+  set -- --config "$unsigned/CPackConfig.cmake" -B "$out" -D "CPACK_GREET_SIGNING_CERT=$ca/signer-chain.pem" \
+    -D "CPACK_GREET_SIGNING_KEY=$ca/signer.key" -D "CPACK_GREET_TIMESTAMP_URL=" "$@"
+  cpack "$@" >"$out.log" 2>&1
+}
+package "$work/kit" || { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
+unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
+verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
+[ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
+
+# Each bad input stops packaging, with one line that says why, and leaves
+# nothing of the run before in the folder.
+while IFS='|' read -r name reason settings; do
+  cp -R "$work/kit" "$work/$name"
+  # shellcheck disable=SC2086 # the settings are words
+  if package "$work/$name" $settings; then
+    fail "$name: packaging did not stop"
+    continue
+  fi
+  said=$(grep -c 'signing greet.exe failed: ' "$work/$name.log")
+  grep -q "signing greet.exe failed: .*$reason" "$work/$name.log" && [ "$said" = 1 ] ||
+    { cat "$work/$name.log"; fail "$name: not one line saying \"signing greet.exe failed: ...$reason...\""; }
+  grep -q 'routines' "$work/$name.log" && fail "$name: OpenSSL's messages are shown"
+  left=$(cd "$work/$name" && ls ./*.zip ./*.sha256 ./*.sig 2>/dev/null)
+  [ -z "$left" ] || fail "$name: left from the run before: $left"
+done <<END
+expired|expired|-D CPACK_GREET_SIGNING_CERT=$ca/expired-chain.pem -D CPACK_GREET_SIGNING_KEY=$ca/expired.key
+another_key|is not the key of the certificate|-D CPACK_GREET_SIGNING_KEY=$ca/other.key
+swapped|is not a private key|-D CPACK_GREET_SIGNING_CERT=$ca/signer.key -D CPACK_GREET_SIGNING_KEY=$ca/signer-chain.pem
+no_chain|does not verify against its chain|-D CPACK_GREET_SIGNING_CERT=$ca/signer.pem
+encrypted_without_passphrase|is encrypted|-D CPACK_GREET_SIGNING_KEY=$ca/encrypted.key
+wrong_passphrase|does not open with the passphrase|-D CPACK_GREET_SIGNING_KEY=$ca/encrypted.key -D CPACK_GREET_SIGNING_PASSFILE=$ca/wrong-pass
+unreachable_time_stamp_server|gave no time stamp|-D CPACK_GREET_TIMESTAMP_URL=http://127.0.0.1:9/
+END
+[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; every bad input refused"
 exit "$failed"

@@ -17,6 +17,9 @@ stop
 [ "$1" = stop ] && exit 0
 
 mkdir -p "$WINEPREFIX"
+# A 32-bit Windows, as README says the suite tests, even where Wine would
+# make a 64-bit one.
+export WINEARCH=win32
 # Xvfb writes the number of the display it found free once it is ready.
 Xvfb -displayfd 3 -nolisten tcp 3>"$WINEPREFIX/display.new" </dev/null >/dev/null 2>&1 &
 echo $! >"$WINEPREFIX/xvfb.pid"

@@ -1,10 +1,11 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Runs a Windows program under Wine, quietly and with no installer dialog to
-# wait for, in the prefix that WINEPREFIX names, and on the prefix's X
-# display when it has one: Wine draws a console only on a display.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Runs a Windows program under Wine, quietly (unless WINEDEBUG asks for a
+# trace) and with no installer dialog to wait for, in the prefix that
+# WINEPREFIX names, and on the prefix's X display when it has one: Wine draws
+# a console only on a display.
+export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -f "$WINEPREFIX/display" ]; then
   DISPLAY=:$(cat "$WINEPREFIX/display")
   export DISPLAY

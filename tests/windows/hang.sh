@@ -1,0 +1,38 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
+# Runs the whole test kit, in a Wine prefix of its own, against a greet.exe
+# that prints its line and never ends, and reads its report through a pipe,
+# as a script would. Passes when the kit has ended (the pipe closes only once
+# no greet.exe holds it), exits 1 with no case passed, each failure said in
+# words with no source line, and has left no greet.exe running and no file
+# in %TEMP%.
+# usage: hang.sh KIT_EXE HANG_EXE WORK_DIR
+set -u
+kit=$1 hang=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/own-prefix.sh"
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+{
+  "$here/wine.sh" "$kit" "$hang" </dev/null 2>&1
+  echo $? >"$work/status"
+} | tr -d '\r' >"$work/report"
+cat "$work/report"
+[ "$(cat "$work/status")" = 1 ] || fail "the kit exited with $(cat "$work/status"), expected 1"
+grep -q '^\[  PASSED  \] 0 tests' "$work/report" || fail "a case passed against a greet.exe that never ends"
+grep -q 'still running after [0-9]* s, ended by the test$' "$work/report" ||
+  fail "no case says greet.exe was still running"
+grep -q 'not run: a greet.exe of an earlier case did not end$' "$work/report" ||
+  fail "the cases after the first hang were run"
+grep -n '\.cpp:[0-9]' "$work/report" && fail "the report names source lines"
+
+# Wine shows a Windows process by its command line; one that has ended but
+# is not yet reaped (state Z) is not running.
+running=$(ps -eo stat=,args= | awk -v exe="$(basename "$hang")" '$1 !~ /^Z/ && index($2, exe)')
+[ -z "$running" ] || fail "still running: $running"
+left=$(find "$WINEPREFIX/drive_c/users" -name 'greet-*')
+[ -z "$left" ] || fail "left in %TEMP%: $left"
+[ "$failed" = 0 ] && echo "the kit ended every greet.exe, reported each case, and left nothing behind"
+exit "$failed"
