@@ -5,7 +5,8 @@
 # in it took (LINKED, read from its link map by cmake/linked.cmake): the
 # "Linked in:" lines name exactly those files, no more and no less; and
 # where dpkg knows the packages they come from, the notices carry each
-# package's copyright in full and state its source package and version.
+# package's copyright in full and state its source package and version, and
+# the upstream version they state is that source's.
 # usage: check-notices.sh PACKAGE LINKED
 set -u
 package=$1 linked=$2
@@ -43,6 +44,15 @@ $missing"
       case ", $sources," in *", $source,"* | *"$source,"*) echo found ;; esac
     done | grep -q found || fail "the notices state no source that $owner was built from ($sources)"
   done <"$scratch/packages"
+  # Each version they state is the upstream part of the Debian source that
+  # the same paragraph names.
+  wrong=$(awk '/^  Version: / { version = $NF }
+    /^  Source: .*the Debian source package / && version != "" {
+      source = $0; sub(/[^(]*\(= /, "", source); sub(/\).*/, "", source)
+      if (index(source, version) != 1 || substr(source, length(version) + 1, 1) !~ /[-+~]/)
+        print "Version " version ", but the source is " source
+      version = "" }' "$scratch/notices")
+  [ -z "$wrong" ] || fail "the notices state versions that are not their sources': $wrong"
 fi
 [ "$failed" = 0 ] && echo "$package: the notices name exactly what is linked in:" $(cat "$scratch/linked")
 exit "$failed"
