@@ -45,7 +45,7 @@ std::string line() { return target.windows ? "Hello\r\n" : "Hello\n"; }
 std::chrono::seconds bound() { return std::chrono::seconds(target.windows ? 60 : 10); }
 
 enum class Args { Given, None, NearLimit };
-enum class Env { Inherit, Empty, OddLocale };
+enum class Env { Inherit, Empty, OddLocale, LoaderVariables };
 enum class In { OpenPipe, Terminal, Closed };
 enum class Out {
     Pipe,
@@ -92,6 +92,9 @@ struct Case {
     // architecture, cannot; and why a sanitizer's runtime cannot.
     const char* not_emulated = nullptr;
     const char* not_sanitized = nullptr;
+    // Why a greet linked against the shared C library, which the dynamic
+    // loader starts, cannot.
+    const char* not_dynamic = nullptr;
 };
 
 constexpr const char* unix_limit = "a Unix resource limit, which Windows does not have";
@@ -108,6 +111,11 @@ const std::vector<Case> starts = {
     {.name = "many_arguments", .args = std::vector<std::string>(5000, "arg")},
     {.name = "empty_environment", .env = Env::Empty},
     {.name = "odd_locale", .env = Env::OddLocale},
+    // What the dynamic loader reads: a static greet has none, and is unaffected.
+    {.name = "loader_variables",
+     .env = Env::LoaderVariables,
+     .unix_only = "the variables of the Unix dynamic loader, which would act on Wine itself",
+     .not_dynamic = "the loader acts on them before greet starts, as the manual page says"},
     {.name = "input_from_terminal", .in = In::Terminal, .unix_only = unix_terminal},
     {.name = "output_to_new_file", .out = Out::NewFile},
     {.name = "two_runs_appending_to_one_file", .out = Out::AppendTwice},
@@ -180,6 +188,13 @@ std::vector<std::string> environment(Env env)
     case Env::OddLocale:
         return environment_with_locale({"LANG=tr_TR.UTF-8", "LC_ALL=ja_JP.SJIS", "LC_CTYPE=xx_XX.bogus",
                                         "LANGUAGE=ar:he", "LC_MESSAGES=C"});
+    case Env::LoaderVariables: {
+        std::vector<std::string> vars = inherited_environment();
+        vars.insert(vars.end(),
+                    {"LD_TRACE_LOADED_OBJECTS=1", "LD_DEBUG=help", "LD_SHOW_AUXV=1",
+                     "LD_PRELOAD=/nonexistent/libgreet-preload.so"});
+        return vars;
+    }
     case Env::Empty:
         break;
     }
@@ -359,6 +374,8 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "not under an emulator: " << c.not_emulated;
     if (target.sanitized && c.not_sanitized != nullptr)
         GTEST_SKIP() << "not under a sanitizer: " << c.not_sanitized;
+    if (target.dynamic && c.not_dynamic != nullptr)
+        GTEST_SKIP() << "not for a dynamic greet: " << c.not_dynamic;
     if (!target.windows && !target.launcher.empty() && c.not_through_launcher != nullptr)
         GTEST_SKIP() << "not through " << target.launcher[0] << ": " << c.not_through_launcher;
     if (target.windows && c.env != Env::Inherit && !ascii(target.program))
