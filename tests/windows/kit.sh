@@ -6,8 +6,9 @@
 # as LAYOUT says (one-folder: both into one folder; explorer: each into a
 # folder named after it, as Explorer's "Extract All" does), and starts
 # greet-tests.exe through cmd.exe from its folder, with Wine set to the
-# Windows VERSION (win7, win10). Passes when no file name is in both zips
-# with another content, and the kit reports every case passed and exits 0.
+# Windows VERSION (win7, win10), 32-bit or, with WINEARCH=win64, 64-bit.
+# Passes when no file name is in both zips with another content, and the kit
+# reports every case passed and exits 0.
 # usage: kit.sh WINDOWS_BUILD_DIR WORK_DIR VERSION LAYOUT
 set -u
 build=$1 work=$2 version=$3 layout=$4
@@ -15,6 +16,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/own-prefix.sh"
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 "$here/wine.sh" winecfg -v "$version" </dev/null >/dev/null 2>&1
+# In a 64-bit Windows (WINEARCH=win64), greet.exe and the kit run under WoW64.
+[ "${WINEARCH:-win32}" = win32 ] || [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] ||
+  { echo "FAIL: the prefix is not a 64-bit Windows"; exit 1; }
 release=$(basename "$work"/packages/greet-*-win32-tests.zip -tests.zip)
 for zip in "$work"/packages/*.zip; do
   mkdir -p "$work/$(basename "$zip" .zip)"
@@ -37,4 +41,4 @@ status=$?
 tr -d '\r' <"$work/report"
 grep -q '^\[  PASSED  \]' "$work/report" || { echo "FAIL: the kit did not report its cases passed"; exit 1; }
 [ "$status" = 0 ] || { echo "FAIL: greet-tests.exe exited with status $status"; exit 1; }
-echo "the kit passed under Wine as Windows $version, unpacked as $layout"
+echo "the kit passed under Wine as Windows $version (${WINEARCH:-win32}), unpacked as $layout"
