@@ -17,9 +17,6 @@ stop
 [ "$1" = stop ] && exit 0
 
 mkdir -p "$WINEPREFIX"
-# A 32-bit Windows unless WINEARCH asks for a 64-bit one (win64, where
-# 32-bit programs run under WoW64), even where Wine would make a 64-bit one.
-export WINEARCH="${WINEARCH:-win32}"
 # Xvfb writes the number of the display it found free once it is ready.
 Xvfb -displayfd 3 -nolisten tcp 3>"$WINEPREFIX/display.new" </dev/null >/dev/null 2>&1 &
 echo $! >"$WINEPREFIX/xvfb.pid"

@@ -6,6 +6,10 @@
 # WINEPREFIX names, and on the prefix's X display when it has one: Wine draws
 # a console only on a display.
 export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix that a run makes is a 32-bit Windows, even where Wine would make
+# a 64-bit one, unless WINEARCH asks for that (win64, where 32-bit programs
+# run under WoW64).
+export WINEARCH="${WINEARCH:-win32}"
 if [ -f "$WINEPREFIX/display" ]; then
   DISPLAY=:$(cat "$WINEPREFIX/display")
   export DISPLAY
