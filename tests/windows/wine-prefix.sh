@@ -31,5 +31,7 @@ mv "$WINEPREFIX/display.new" "$WINEPREFIX/display"
 # (services, plugplay, rpcss...), which live as long as the server does and
 # inherit the handles of the program that starts them: here /dev/null, not
 # the pipes of a case.
-wineserver -p </dev/null >/dev/null 2>&1
+# A server started without WINEARCH would make the prefix 64-bit where Wine
+# can: 32-bit, as wine.sh makes it, unless WINEARCH says otherwise.
+WINEARCH="${WINEARCH:-win32}" wineserver -p </dev/null >/dev/null 2>&1
 "$(dirname "$0")/wine.sh" wineboot -i </dev/null >/dev/null 2>&1
