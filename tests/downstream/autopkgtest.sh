@@ -29,7 +29,7 @@ unshare --mount --propagation private sh -eu -c '
   mount --bind "$work/root/dev/pts/ptmx" "$work/root/dev/ptmx"
   # The commands in the chroot inherit the environment: a TMPDIR outside it
   # is not there.
-  env -u TMPDIR autopkgtest --apt-upgrade --timeout-install=900 --timeout-test=300 --output-dir="$work/out" \
+  env -u TMPDIR autopkgtest --apt-upgrade --timeout-install=600 --timeout-test=300 --output-dir="$work/out" \
     --no-built-binaries "$deb" "$work/source/" -- chroot "$work/root"
 ' >"$work/log" 2>&1 || status=$?
 rm -rf "$work/root"
