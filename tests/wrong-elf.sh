@@ -5,7 +5,7 @@
 # EXECUTABLE (or of its compile lines) lacking one property, which
 # check-elf.sh and checksec.sh must reject for that reason alone.
 # usage: wrong-elf.sh SCRATCH EXECUTABLE DEBIAN_ARCH static|dynamic|default COMPILE_COMMANDS_JSON
-set -u
+set -uf
 scratch=$1 exe=$2 arch=$3 link=$4 commands=$5
 here=$(dirname "$0")
 mkdir -p "$scratch"
@@ -55,10 +55,21 @@ stack_flags() { at=$(segment GNU_STACK) && put $((at + (word == 8 ? 4 : 24))) 4 
 drop_segment() { at=$(segment "$1") && put "$at" 4 0; }
 elf_type() { put 16 2 "$1"; }
 # An entry neither checker reads (the count of relative relocations, or
-# MIPS's loader version) made a search path naming the C library's file.
-search_path() {
-  at=$(entry $DT_RELACOUNT || entry $DT_RELCOUNT || entry $DT_MIPS_RLD_VERSION) && needed=$(entry 1) && put "$at" "$word" "$1" &&
-    put $((at + word)) "$word" "$(get $((needed + word)) "$word")"
+# MIPS's loader version) made one of TAG naming the C library's file.
+spare_entry() {
+  at=$(entry $DT_RELACOUNT || entry $DT_RELCOUNT || entry $DT_MIPS_RLD_VERSION) && needed=$(entry 1) &&
+    put "$at" "$word" "$1" && put $((at + word)) "$word" "$(get $((needed + word)) "$word")"
+}
+machine() { put 18 2 "$1"; }
+clear_abi_flags() { put $((word == 8 ? 48 : 36)) 4 0; }
+loader_renamed() { # the last letter of the loader's path made X
+  at=$(segment INTERP) &&
+    put $(($(get $((at + word)) "$word") + $(get $((at + (word == 8 ? 32 : 16))) "$word") - 2)) 1 88
+}
+main_without_endbr64() { # four NOPs at main
+  at=$(readelf -sW "$copy" | awk '$8 == "main" { print $2; exit }') && [ -n "$at" ] &&
+    at=$(readelf -lW "$copy" | awk -v at=$((0x$at)) '$1 == "LOAD" && at >= strtonum($3) && at < strtonum($3) + strtonum($5) {
+      print at - strtonum($3) + strtonum($2) }') && [ -n "$at" ] && put "$at" 4 2425393296
 }
 clear_bits() { at=$(entry "$1") && put $((at + word)) "$word" $(($(get $((at + word)) "$word") & ~$2)); }
 hide_symbols() { # renames the symbols of the stack protector, as a strip would leave none
@@ -69,15 +80,28 @@ hide_symbols() { # renames the symbols of the stack protector, as a strip would 
 compiled_with() { sed "/\"command\": .*src\/main\.cpp/ s| -o | $1 -o |" "$commands" >"$lines"; }
 
 # mistake | for | how the copy is made | what check-elf.sh says | what checksec.sh says ("-": it does not look)
-DT_FLAGS=30 DT_FLAGS_1=1879048187 DT_RELACOUNT=1879048185 DT_RELCOUNT=1879048186 DT_MIPS_RLD_VERSION=1879048193 DT_RPATH=15 DT_RUNPATH=29 DF_BIND_NOW=8 DF_1_NOW=1 DF_1_PIE=134217728
+# What they say is a pattern of the lines that start with FAIL: one line, or
+# several joined by " / ".
+copy=$exe
+other_machine=183 # AArch64, or x86-64 for a file of AArch64
+[ "$(get 18 2)" = 183 ] && other_machine=62
+# A file of another machine has none of this one's ABI flags, and on x86-64
+# its main does not begin with endbr64.
+abi_flags=$(get $((word == 8 ? 48 : 36)) 4) also=
+[ "$abi_flags" = 0 ] || also=" / for $arch, expected the flags '*', but the file has '*'"
+[ "$arch" = amd64 ] && also="$also / main does not begin with endbr64"
+DT_NEEDED=1 DT_FLAGS=30 DT_FLAGS_1=1879048187 DT_RELACOUNT=1879048185 DT_RELCOUNT=1879048186 DT_MIPS_RLD_VERSION=1879048193 DT_RPATH=15 DT_RUNPATH=29 DF_BIND_NOW=8 DF_1_NOW=1 DF_1_PIE=134217728
 table="executable_stack | all | stack_flags 7 | executable stack | nx other than yes
 no_stack_segment | all | drop_segment GNU_STACK | no GNU_STACK segment: the stack would be executable | nx other than yes
 lazy_binding | all | clear_bits $DT_FLAGS $DF_BIND_NOW && clear_bits $DT_FLAGS_1 $DF_1_NOW | not bound immediately (partial RELRO only) | relro other than full
 no_relro | all | drop_segment GNU_RELRO | no RELRO segment | relro other than full
 not_position_independent | all | elf_type 2 | not position-independent (ELF type is not DYN) | pie other than yes
 no_pie_flag | all | clear_bits $DT_FLAGS_1 $DF_1_PIE | no PIE flag in the dynamic section | -
-rpath | dynamic | search_path $DT_RPATH | has an RPATH or RUNPATH | rpath other than no
-runpath | dynamic | search_path $DT_RUNPATH | has an RPATH or RUNPATH | runpath other than no
+rpath | dynamic | spare_entry $DT_RPATH | has an RPATH or RUNPATH | rpath other than no
+runpath | dynamic | spare_entry $DT_RUNPATH | has an RPATH or RUNPATH | runpath other than no
+a_second_library | dynamic | spare_entry $DT_NEEDED | needs 'libc.so.6 libc.so.6', not the C library alone | -
+another_loader | dynamic | loader_renamed | for $arch, the loader is *, but the file names '*X' | -
+another_machine | all | machine $other_machine | for $arch, expected *, but the file is *$also | -
 no_canary_symbols | static | hide_symbols | - | canary other than yes
 stack_protector_undone | all | compiled_with -fno-stack-protector | compiled without -fstack-protector-strong | -
 stack_clash_protection_undone | all | compiled_with -fno-stack-clash-protection | compiled without -fstack-clash-protection | -
@@ -85,7 +109,10 @@ fortify_undone | all | compiled_with -U_FORTIFY_SOURCE | compiled without _FORTI
 fortify_2 | all | compiled_with -D_FORTIFY_SOURCE=2 | compiled without _FORTIFY_SOURCE=3 | -
 not_optimised | all | compiled_with -O0 | compiled without optimisation, which fortification needs | -
 assertions_undone | all | compiled_with -U_GLIBCXX_ASSERTIONS | compiled without _GLIBCXX_ASSERTIONS | -"
+[ "$abi_flags" = 0 ] || table="$table
+abi_flags_cleared | all | clear_abi_flags | for $arch, expected the flags '*', but the file has '' | -"
 [ "$arch" = amd64 ] && table="$table
+main_without_endbr64 | all | main_without_endbr64 | main does not begin with endbr64 | -
 branch_protection_undone | all | compiled_with -fcf-protection=none | compiled without -fcf-protection=full | -"
 
 failed=0
@@ -96,19 +123,27 @@ says() {
     [ -z "$(echo "$3" | grep '^FAIL')" ] || fail "$mistake: $1 rejects it, for a reason it should not see:
 $3"
   else
-    [ "$(echo "$3" | grep '^FAIL')" = "FAIL: $2" ] || fail "$mistake: $1 does not say \"$2\" alone:
+    fails=$(echo "$3" | grep '^FAIL')
+    [ "$(echo "$fails" | wc -l)" = "$(echo "$2" | wc -l)" ] ||
+      fail "$mistake: $1 rejects it for other reasons as well:
 $3"
+    case $fails in
+    "FAIL: "$2) ;;
+    *) fail "$mistake: $1 does not say \"$2\":
+$3" ;;
+    esac
   fi
 }
 while IFS='|' read -r mistake kind how elf checksec; do
   mistake=$(echo $mistake) kind=$(echo $kind) elf=$(echo $elf) checksec=$(echo $checksec)
   [ "$checksec" = - ] || checksec="checksec reports $checksec"
+  elf=$(echo "$elf" | sed 's| / |\nFAIL: |g') checksec=$(echo "$checksec" | sed 's| / |\nFAIL: |g')
   [ "$kind" = all ] || [ "$kind" = "$linked" ] || continue
   copy=$scratch/$mistake lines=$scratch/$mistake.json
   cp "$exe" "$copy" && cp "$commands" "$lines"
   eval "$how" || { fail "$mistake: $exe has nothing for '$how' to change"; continue; }
   cmp -s "$exe" "$copy" && cmp -s "$commands" "$lines" && { fail "$mistake: '$how' changed nothing"; continue; }
-  says check-elf.sh "$elf" "$(sh "$here/check-elf.sh" "$copy" "$arch" "$link" "$lines")"
+  says check-elf.sh "$elf" "$(sh "$here/check-elf.sh" "$copy" "$arch" "$link" "$lines" 2>&1)"
   cmp -s "$exe" "$copy" || says checksec.sh "$checksec" "$(sh "$here/checksec.sh" "$copy")"
   [ "$failed" = 0 ] && echo "$mistake: rejected"
 done <<END
