@@ -57,7 +57,7 @@ elf_type() { put 16 2 "$1"; }
 # An entry neither checker reads (the count of relative relocations, or
 # MIPS's loader version) made one of TAG naming the C library's file.
 spare_entry() {
-  at=$(entry $DT_RELACOUNT || entry $DT_RELCOUNT || entry $DT_MIPS_RLD_VERSION) && needed=$(entry 1) &&
+  at=$(entry $DT_RELACOUNT || entry $DT_RELCOUNT || entry $DT_MIPS_RLD_VERSION) && needed=$(entry $DT_NEEDED) &&
     put "$at" "$word" "$1" && put $((at + word)) "$word" "$(get $((needed + word)) "$word")"
 }
 machine() { put 18 2 "$1"; }
@@ -67,9 +67,13 @@ loader_renamed() { # the last letter of the loader's path made X
     put $(($(get $((at + word)) "$word") + $(get $((at + (word == 8 ? 32 : 16))) "$word") - 2)) 1 88
 }
 main_without_endbr64() { # four NOPs at main
-  at=$(readelf -sW "$copy" | awk '$8 == "main" { print $2; exit }') && [ -n "$at" ] &&
-    at=$(readelf -lW "$copy" | awk -v at=$((0x$at)) '$1 == "LOAD" && at >= strtonum($3) && at < strtonum($3) + strtonum($5) {
-      print at - strtonum($3) + strtonum($2) }') && [ -n "$at" ] && put "$at" 4 2425393296
+  main=$(readelf -sW "$copy" | awk '$8 == "main" { print "0x" $2; exit }')
+  [ -n "$main" ] || return 1
+  at=$(readelf -lW "$copy" | while read -r type offset address _ size _; do
+    [ "$type" = LOAD ] && [ $((main)) -ge $((address)) ] && [ $((main)) -lt $((address + size)) ] &&
+      echo $((main - address + offset))
+  done)
+  [ -n "$at" ] && put "$at" 4 2425393296
 }
 clear_bits() { at=$(entry "$1") && put $((at + word)) "$word" $(($(get $((at + word)) "$word") & ~$2)); }
 hide_symbols() { # renames the symbols of the stack protector, as a strip would leave none
@@ -90,7 +94,8 @@ other_machine=183 # AArch64, or x86-64 for a file of AArch64
 abi_flags=$(get $((word == 8 ? 48 : 36)) 4) also=
 [ "$abi_flags" = 0 ] || also=" / for $arch, expected the flags '*', but the file has '*'"
 [ "$arch" = amd64 ] && also="$also / main does not begin with endbr64"
-DT_NEEDED=1 DT_FLAGS=30 DT_FLAGS_1=1879048187 DT_RELACOUNT=1879048185 DT_RELCOUNT=1879048186 DT_MIPS_RLD_VERSION=1879048193 DT_RPATH=15 DT_RUNPATH=29 DF_BIND_NOW=8 DF_1_NOW=1 DF_1_PIE=134217728
+DT_NEEDED=1 DT_RPATH=15 DT_RUNPATH=29 DT_FLAGS=30 DT_FLAGS_1=1879048187 DT_RELACOUNT=1879048185
+DT_RELCOUNT=1879048186 DT_MIPS_RLD_VERSION=1879048193 DF_BIND_NOW=8 DF_1_NOW=1 DF_1_PIE=134217728
 table="executable_stack | all | stack_flags 7 | executable stack | nx other than yes
 no_stack_segment | all | drop_segment GNU_STACK | no GNU_STACK segment: the stack would be executable | nx other than yes
 lazy_binding | all | clear_bits $DT_FLAGS $DF_BIND_NOW && clear_bits $DT_FLAGS_1 $DF_1_NOW | not bound immediately (partial RELRO only) | relro other than full
