@@ -33,22 +33,24 @@ int main(int argc, char** argv)
     }
     if (mistake == "needs_its_environment" && ::environ[0] == nullptr)
         return 1;
-    bool written = true;
     if (mistake == "more_after_the_line") {
-        written = put(STDOUT_FILENO, "Hello\nmore\n");
+        (void)put(STDOUT_FILENO, "Hello\nmore\n");
     } else if (mistake == "line_without_its_end") {
-        written = put(STDOUT_FILENO, "Hello");
+        (void)put(STDOUT_FILENO, "Hello");
     } else if (mistake == "line_in_two_writes") {
-        written = put(STDOUT_FILENO, "Hel") && put(STDOUT_FILENO, "lo\n");
+        (void)put(STDOUT_FILENO, "Hel");
+        (void)put(STDOUT_FILENO, "lo\n");
     } else if (mistake == "retries_a_full_pipe") {
         while (!put(STDOUT_FILENO, "Hello\n") && errno == EAGAIN)
             ;
     } else {
-        written = put(STDOUT_FILENO, "Hello\n");
+        const bool written = put(STDOUT_FILENO, "Hello\n");
         if (mistake == "word_on_standard_error")
             (void)put(STDERR_FILENO, "oops\n");
+        if (mistake == "status_1_after_a_failed_write" && !written)
+            return 1;
     }
-    if (mistake == "exit_status_1" || (mistake == "status_1_after_a_failed_write" && !written))
+    if (mistake == "exit_status_1")
         return 1;
     return 0;
 }
