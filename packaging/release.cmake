@@ -11,7 +11,8 @@ set(control ${CMAKE_CURRENT_LIST_DIR}/../debian/control)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${control})
 
 file(STRINGS ${changelog} entry LIMIT_COUNT 1)
-if(NOT entry MATCHES "^greet \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
+# The upstream version, without the Debian revision.
+if(NOT entry MATCHES "^greet \\(([0-9]+\\.[0-9]+\\.[0-9]+)(-[0-9A-Za-z.+~]+)?\\) ")
   message(FATAL_ERROR "debian/changelog: its latest entry is not of a version greet can have: ${entry}")
 endif()
 set(GREET_VERSION ${CMAKE_MATCH_1})
@@ -25,8 +26,8 @@ math(EXPR seconds "((${CMAKE_MATCH_4} * 60) + ${CMAKE_MATCH_5}) * 60 + ${CMAKE_M
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(FIND months ${CMAKE_MATCH_2} month)
 math(EXPR month "${month} + 1")
-# Days since 1970-01-01 of the civil date, the year taken from March on so
-# that a leap day ends it.
+# Days since 1970-01-01 of the civil date, and back, in years taken from
+# March on so that a leap day ends them, in eras of 400 years.
 set(y ${year})
 set(m ${month})
 if(m LESS_EQUAL 2)
@@ -35,6 +36,20 @@ if(m LESS_EQUAL 2)
 endif()
 math(EXPR days "365 * ${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + (153 * (${m} - 3) + 2) / 5 + ${day} - 1 - 719468")
 math(EXPR GREET_EPOCH "${days} * 86400 + ${seconds}")
+# The date is the one in UTC, as dpkg gives it: the offset may move the day.
+math(EXPR z "${GREET_EPOCH} / 86400 + 719468")
+math(EXPR era "${z} / 146097")
+math(EXPR doe "${z} - ${era} * 146097")
+math(EXPR yoe "(${doe} - ${doe} / 1460 + ${doe} / 36524 - ${doe} / 146096) / 365")
+math(EXPR doy "${doe} - (365 * ${yoe} + ${yoe} / 4 - ${yoe} / 100)")
+math(EXPR mp "(5 * ${doy} + 2) / 153")
+math(EXPR day "${doy} - (153 * ${mp} + 2) / 5 + 1")
+math(EXPR year "${yoe} + ${era} * 400")
+math(EXPR month "${mp} + 3")
+if(month GREATER 12)
+  math(EXPR month "${month} - 12")
+  math(EXPR year "${year} + 1")
+endif()
 string(LENGTH "${month}" digits)
 if(digits EQUAL 1)
   set(month 0${month})

@@ -99,17 +99,17 @@ endfunction()
 # [FIXTURES_REQUIRED fixture]): the hardening of an ELF greet for the Debian
 # architecture ARCH, linked as a static or dynamic PIE (default: as the
 # architecture's row says), by check-elf.sh and by checksec; and a copy of it
-# with an executable stack, which both must reject.
+# lacking each property they require, which both must reject.
 function(greet_elf_checks name program arch link commands)
   cmake_parse_arguments(PARSE_ARGV 5 arg "" "FIXTURES_REQUIRED" "")
   if(GREET_TEST_HARDENING)
     add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-elf.sh ${program} ${arch} ${link} ${commands})
     add_test(NAME ${name}.checksec COMMAND sh ${PROJECT_SOURCE_DIR}/tests/checksec.sh ${program})
-    add_test(NAME ${name}.hardening.rejects_executable_stack
-      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/executable-stack.sh ${test_tmp}/${name}.execstack
+    add_test(NAME ${name}.hardening.rejects_wrong_files
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/wrong-elf.sh ${test_tmp}/${name}.wrong
       ${program} ${arch} ${link} ${commands})
     if(arg_FIXTURES_REQUIRED)
-      set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_executable_stack
+      set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_wrong_files
         PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})
     endif()
   endif()

@@ -1,17 +1,34 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks cmake/linked.cmake, which the notices and their check share, on a
-# small map: archives that gave members and object files loaded by absolute
-# path are listed, once each; an archive that gave none, greet's own object
-# and those of link-time optimisation are not.
+# Checks cmake/linked.cmake, which the notices and their check share, on
+# small maps in the shapes GCC's and clang's links write: archives that gave
+# members and object files loaded by absolute path are listed, once each,
+# wherever they lie; an archive that gave none, greet's own object and those
+# of link-time optimisation are not.
 # usage: linked.sh CMAKE SOURCE_DIR SCRATCH_DIR
 set -u
 cmake=$1 source=$2 scratch=$3
 mkdir -p "$scratch"
-"$cmake" -DMAP="$source/tests/packages/linked-fixture.map" -DOUTPUT="$scratch/linked" -P "$source/cmake/linked.cmake" ||
-  exit 1
-printf '%s\n' /usr/lib/gcc/x86_64-linux-gnu/12/crtbeginS.o /usr/lib/gcc/x86_64-linux-gnu/12/libgcc.a \
-  /usr/lib/x86_64-linux-gnu/libc.a /usr/lib/x86_64-linux-gnu/rcrt1.o | diff - "$scratch/linked" ||
-  { echo "FAIL: cmake/linked.cmake lists other files (< expected, > listed)"; exit 1; }
-echo "cmake/linked.cmake lists what the fixture's link took"
+# map | a file its link took
+took="linked-gcc.map   | /usr/lib/gcc/x86_64-linux-gnu/12/crtbeginS.o
+linked-gcc.map   | /usr/lib/gcc/x86_64-linux-gnu/12/libgcc.a
+linked-gcc.map   | /usr/lib/x86_64-linux-gnu/libc.a
+linked-gcc.map   | /usr/lib/x86_64-linux-gnu/rcrt1.o
+linked-clang.map | /lib/x86_64-linux-gnu/crti.o
+linked-clang.map | /lib/x86_64-linux-gnu/crtn.o
+linked-clang.map | /lib/x86_64-linux-gnu/libc.a
+linked-clang.map | /lib/x86_64-linux-gnu/rcrt1.o
+linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/crtbeginS.o
+linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/crtendS.o
+linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/libgcc.a
+linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/libgcc_eh.a"
+failed=0
+for map in $(echo "$took" | cut -d' ' -f1 | uniq); do
+  "$cmake" -DMAP="$source/tests/packages/$map" -DOUTPUT="$scratch/$map.linked" -P "$source/cmake/linked.cmake" ||
+    { failed=1; continue; }
+  echo "$took" | awk -F ' *[|] *' -v map="$map" '$1 == map { print $2 }' | diff - "$scratch/$map.linked" ||
+    { echo "FAIL: cmake/linked.cmake lists other files from $map (< expected, > listed)"; failed=1; }
+done
+[ "$failed" = 0 ] && echo "cmake/linked.cmake lists what the fixtures' links took"
+exit "$failed"

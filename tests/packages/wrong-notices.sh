@@ -1,0 +1,51 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the greet developers
+# SPDX-License-Identifier: MIT
+# Shows check-notices.sh wrong notices: for each row of the table, a
+# .tar.gz whose notices (a copy of NOTICES, those of the program whose link
+# took LINKED) lack one thing the check requires, which it must reject for
+# that reason alone.
+# usage: wrong-notices.sh NOTICES LINKED SCRATCH
+set -u
+notices=$1 linked=$2 scratch=$3
+here=$(dirname "$0")
+mkdir -p "$scratch"
+# The Debian package of the first file linked in, and a line of its
+# copyright that the notices carry once.
+owner=$(dpkg-query -S "$(realpath "$(head -n 1 "$linked")")" | sed 's/[:,].*//')
+cut_line=$(awk 'length > 30' "/usr/share/doc/$owner/copyright" | sort | uniq -u |
+  while IFS= read -r line; do [ "$(grep -cxF -- "$line" "$notices")" = 1 ] && { echo "$line"; break; }; done)
+[ -n "$cut_line" ] || { echo "FAIL: the copyright of $owner has no line the notices carry once"; exit 1; }
+# A source's Debian revision, after its upstream version.
+revision='\(the Debian source package [^ ]* (= [^)-]*\)-[^)]*'
+
+# mistake | how the notices are made from NOTICES | what check-notices.sh says (a pattern)
+table="no_notices | : | * carries no notices
+a_linked_file_not_named | sed '0,/Linked in:/ s/, [^,]*\$//' | the notices name other files than the link took *
+a_file_named_not_linked | sed '0,/Linked in:/ s/\$/, libnotlinked.a/' | the notices name other files than the link took *
+copyright_cut | grep -vxF -- '$cut_line' | the notices do not carry the copyright of $owner whole; missing, for one:
+another_debian_revision | sed '0,/$revision/ s//\\1-0.1/' | the notices state no source that * was built from *
+version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *"
+
+failed=0
+while IFS='|' read -r mistake how says; do
+  mistake=$(echo $mistake) says=$(echo "$says" | sed 's/^ *//; s/ *$//')
+  tree=$scratch/$mistake
+  rm -rf "$tree" && mkdir -p "$tree/greet/share/doc/greet"
+  [ "$mistake" = no_notices ] || eval "$how" <"$notices" >"$tree/greet/share/doc/greet/THIRD-PARTY-NOTICES"
+  [ "$mistake" = no_notices ] || ! cmp -s "$notices" "$tree/greet/share/doc/greet/THIRD-PARTY-NOTICES" ||
+    { echo "FAIL: $mistake: '$how' changed nothing"; failed=1; continue; }
+  tar -czf "$tree.tar.gz" -C "$tree" greet
+  said=$(sh "$here/check-notices.sh" "$tree.tar.gz" "$linked" 2>&1) &&
+    { echo "FAIL: $mistake: check-notices.sh accepts it:"; echo "$said"; failed=1; continue; }
+  fails=$(echo "$said" | grep '^FAIL')
+  case $fails in
+  *"
+"*) echo "FAIL: $mistake: check-notices.sh rejects it for more than one reason:"; echo "$said"; failed=1 ;;
+  "FAIL: "$says) echo "$mistake: rejected" ;;
+  *) echo "FAIL: $mistake: check-notices.sh does not say \"$says\" alone:"; echo "$said"; failed=1 ;;
+  esac
+done <<END
+$table
+END
+exit "$failed"
