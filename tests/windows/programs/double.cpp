@@ -2,13 +2,31 @@
 // SPDX-License-Identifier: MIT
 // Wrong greet.exe for the test kit to reject, one for each GREET_DOUBLE_*
 // definition: one that hangs after its line, one that exits 1, one that
-// writes more than the line, one that writes to its error handle.
+// writes more than the line, one that writes to its error handle, one that
+// crashes, and one that leaves a process running that holds its output.
 #include <windows.h>
 
 #include <cstdio>
 
-int main()
+int main(int argc, char**)
 {
+#if defined(GREET_DOUBLE_leaves_child)
+    // The process left behind: this program again, with an argument.
+    if (argc > 1) {
+        Sleep(INFINITE);
+        return 0;
+    }
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t command[] = L"child child";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(self, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) == 0)
+        return 2;
+#else
+    (void)argc;
+#endif
     std::printf("Hello\n");
 #if defined(GREET_DOUBLE_hang)
     std::fflush(stdout);
@@ -19,6 +37,9 @@ int main()
     std::printf("more\n");
 #elif defined(GREET_DOUBLE_error_output)
     std::fputs("oops\n", stderr);
+#elif defined(GREET_DOUBLE_crash)
+    std::fflush(stdout);
+    *static_cast<volatile int*>(nullptr) = 0;
 #endif
     return 0;
 }
