@@ -32,6 +32,8 @@ stop
 [ "$1" = stop ] && exit 0
 
 mkdir -p "$WINEPREFIX"
+# What an earlier run left is not this run's to answer for.
+rm -f "$WINEPREFIX"/drive_c/users/*/Temp/greet-*
 # Xvfb writes the number of the display it found free once it is ready.
 Xvfb -displayfd 3 -nolisten tcp 3>"$WINEPREFIX/display.new" </dev/null >/dev/null 2>&1 &
 echo $! >"$WINEPREFIX/xvfb.pid"

@@ -116,7 +116,8 @@ Read read_pipe(const Handle& pipe, DWORD since)
         }
         char buffer[4096];
         DWORD n = 0;
-        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 && GetLastError() != ERROR_MORE_DATA)
+        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 &&
+            GetLastError() != ERROR_MORE_DATA)
             return read;
         read.chunks.emplace_back(buffer, n);
     }
@@ -284,7 +285,8 @@ public:
         limits.BasicLimitInformation.LimitFlags =
             JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
         if (job_.get() == nullptr ||
-            SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) == 0)
+            SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ==
+                0)
             throw std::runtime_error("could not make a job object, error " + std::to_string(GetLastError()));
     }
     Job(const Job&) = delete;
@@ -319,7 +321,8 @@ private:
     [[nodiscard]] DWORD active() const
     {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
-        QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &info, sizeof info, nullptr);
+        QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &info, sizeof info,
+                                  nullptr);
         return info.ActiveProcesses;
     }
     Handle job_;
@@ -459,14 +462,15 @@ void report(const Ends& ends)
         char hex[16] = "";
         std::snprintf(hex, sizeof hex, "0x%08lX", code);
         if ((code & 0xC0000000) == 0xC0000000)
-            ADD_FAILURE() << of(count, ends.started) << " crashed with the exception " << hex << ", expected exit 0";
+            ADD_FAILURE() << of(count, ends.started) << " crashed with the exception " << hex
+                          << ", expected exit 0";
         else
             ADD_FAILURE() << of(count, ends.started) << " exited with " << code
                           << (code > 0xffff ? " (" + std::string(hex) + ")" : "") << ", expected 0";
     }
     if (ends.left_running > 0)
-        ADD_FAILURE() << "greet.exe left " << ends.left_running << " process" << (ends.left_running > 1 ? "es" : "")
-                      << " running, ended by the test";
+        ADD_FAILURE() << "greet.exe left " << ends.left_running << " process"
+                      << (ends.left_running > 1 ? "es" : "") << " running, ended by the test";
     if (ends.pipe_open)
         ADD_FAILURE() << "greet.exe's output was still open after " << bound_ms / 1000
                       << " s, held by a process outside the test's job";
@@ -696,7 +700,8 @@ TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
     if (control.own_group && under_wine())
         GTEST_SKIP() << "Wine does not send console control events to another process group";
     swallow_ctrl_c = control.event == CTRL_C_EVENT;
-    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) == 0)
+    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) ==
+        0)
         GTEST_FAIL() << "could not send " << control.said << " to greet.exe, error " << GetLastError();
     if (WaitForSingleObject(child.process.get(), bound_ms) != WAIT_OBJECT_0) {
         hung = true;
