@@ -840,6 +840,9 @@ int wmain(int argc, wchar_t** argv)
         AllocConsole();
     }
     SetConsoleCtrlHandler(swallow_own_ctrl_c, TRUE);
+    // A Windows parent holds inheritable handles besides those it gives
+    // greet.exe; this one must never reach it.
+    const Handle bystander = open_file(L"NUL", GENERIC_READ, OPEN_EXISTING);
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     listeners.Append(new Report(listeners.Release(listeners.default_result_printer())));
     return RUN_ALL_TESTS();
