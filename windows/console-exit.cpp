@@ -5,9 +5,9 @@
 // blocked there on a full pipe, no thread of a console control handler can
 // start (Wine starts one per event), and Ctrl-C would not end it. Flushed at
 // exit instead, the line still leaves in one write, before ExitProcess. And
-// a control event ends greet.exe with the code Windows' own handler gives,
-// without ExitProcess, whose flush would wait on the stream that the ended
-// write holds.
+// Ctrl-C or Ctrl-Break ends greet.exe with the code Windows' own handler
+// gives, without ExitProcess, whose flush would wait on the stream that the
+// ended write holds.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,8 +15,10 @@
 
 namespace {
 
-BOOL WINAPI end_at_once(DWORD)
+BOOL WINAPI end_at_once(DWORD event)
 {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
 }

@@ -583,7 +583,8 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
         out.write.reset();
         wait(children, since, ends);
         // What greet.exe left running is ended before its pipes are read.
-        ends.left_running += job.running() - static_cast<DWORD>(ends.still_running);
+        ends.left_running += std::max(job.running(), static_cast<DWORD>(ends.still_running)) -
+            static_cast<DWORD>(ends.still_running);
         job.end();
         if (ends.still_running > 0)
             break;
