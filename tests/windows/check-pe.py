@@ -33,10 +33,15 @@ check(header.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_I386"], "not for
 check(optional.Magic == pefile.OPTIONAL_HEADER_MAGIC_PE, "not PE32")
 check(optional.Subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"], "not a console program")
 # Exactly these flags: a missing one or one more fails.
-flags = ["DYNAMIC_BASE", "NX_COMPAT", "NO_SEH", "TERMINAL_SERVER_AWARE"]
-seen = [name.replace("IMAGE_DLLCHARACTERISTICS_", "") for name, value in pefile.dll_characteristics
-        if optional.DllCharacteristics & value]
-check(sorted(seen) == sorted(flags), f"DLL characteristics are {sorted(seen)}, not {sorted(flags)}")
+flags = sorted(["DYNAMIC_BASE", "NX_COMPAT", "NO_SEH", "TERMINAL_SERVER_AWARE"])
+
+
+def dll_flags(pe):
+    return sorted(name.replace("IMAGE_DLLCHARACTERISTICS_", "") for name, value in pefile.dll_characteristics
+                  if pe.OPTIONAL_HEADER.DllCharacteristics & value)
+
+
+check(dll_flags(pe) == flags, f"DLL characteristics are {dll_flags(pe)}, not {flags}")
 check(not header.IMAGE_FILE_RELOCS_STRIPPED, "relocations stripped: the loader cannot move it")
 check(any(s.Name.rstrip(b"\0") == b".reloc" for s in pe.sections), "no .reloc section")
 
@@ -46,8 +51,12 @@ check(dlls == ["KERNEL32.dll", "msvcrt.dll"], f"imports {dlls}, not only KERNEL3
 # NO_SEH holds only while nothing in the image registers a handler: on x86
 # that is an exception registration record linked in at fs:[0], or a SafeSEH
 # table of handlers.
-code = subprocess.run(["objdump", "-d", exe], capture_output=True, text=True, check=True).stdout
-check("%fs:0x0" not in code, "code in the image registers a structured exception handler at fs:[0]")
+def registers_seh(path):
+    code = subprocess.run(["objdump", "-d", path], capture_output=True, text=True, check=True).stdout
+    return "%fs:0x0" in code
+
+
+check(not registers_seh(exe), "code in the image registers a structured exception handler at fs:[0]")
 load_config = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
 check(load_config is None or not load_config.struct.SEHandlerCount, "the image has a table of SEH handlers")
 # winpthread registers such a handler on x86.
@@ -130,6 +139,9 @@ def declarations(path, program, description):
 declarations(exe, "greet", "greet")
 for k in kit:
     declarations(k, "greet-tests", "greet test kit")
+    # greet.exe's flags, NO_SEH among them, which holds as long as nothing in the kit registers a handler.
+    check(dll_flags(pefile.PE(k)) == flags, f"{k}: DLL characteristics are {dll_flags(pefile.PE(k))}, not {flags}")
+    check(not registers_seh(k), f"{k}: code in the image registers a structured exception handler at fs:[0]")
 
 # Every compile line of src/main.cpp must end each family of flags with the
 # one expected: a flag that a later one on the line undoes does not count.

@@ -5,8 +5,8 @@
 # that prints its line and never ends, and reads its report through a pipe,
 # as a script would. Passes when the kit has ended (the pipe closes only once
 # no greet.exe holds it), exits 1 with no case passed, each failure said in
-# words with no source line, and has left no greet.exe running and no file
-# in %TEMP%.
+# words with no source line, and has left nothing in its prefix (no process,
+# no file in %TEMP%).
 # usage: hang.sh KIT_EXE HANG_EXE WORK_DIR
 set -u
 kit=$1 hang=$2 work=$3
@@ -27,12 +27,6 @@ grep -q 'still running after [0-9]* s, ended by the test$' "$work/report" ||
 grep -q 'not run: a greet.exe of an earlier case did not end$' "$work/report" ||
   fail "the cases after the first hang were run"
 grep -n '\.cpp:[0-9]' "$work/report" && fail "the report names source lines"
-
-# Wine shows a Windows process by its command line; one that has ended but
-# is not yet reaped (state Z) is not running.
-running=$(ps -eo stat=,args= | awk -v exe="$(basename "$hang")" '$1 !~ /^Z/ && index($2, exe)')
-[ -z "$running" ] || fail "still running: $running"
-left=$(find "$WINEPREFIX/drive_c/users" -name 'greet-*')
-[ -z "$left" ] || fail "left in %TEMP%: $left"
+sh "$here/wine-prefix.sh" end || failed=1
 [ "$failed" = 0 ] && echo "the kit ended every greet.exe, reported each case, and left nothing behind"
 exit "$failed"

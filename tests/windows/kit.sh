@@ -8,7 +8,7 @@
 # greet-tests.exe through cmd.exe from its folder, with Wine set to the
 # Windows VERSION (win7, win10), 32-bit or, with WINEARCH=win64, 64-bit.
 # Passes when no file name is in both zips with another content, and the kit
-# reports every case passed and exits 0.
+# reports every case passed, exits 0 and leaves nothing in its prefix.
 # usage: kit.sh WINDOWS_BUILD_DIR WORK_DIR VERSION LAYOUT
 set -u
 build=$1 work=$2 version=$3 layout=$4
@@ -41,4 +41,5 @@ status=$?
 tr -d '\r' <"$work/report"
 grep -q '^\[  PASSED  \]' "$work/report" || { echo "FAIL: the kit did not report its cases passed"; exit 1; }
 [ "$status" = 0 ] || { echo "FAIL: greet-tests.exe exited with status $status"; exit 1; }
+sh "$here/wine-prefix.sh" end || exit 1
 echo "the kit passed under Wine as Windows $version (${WINEARCH:-win32}), unpacked as $layout"

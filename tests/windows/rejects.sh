@@ -1,27 +1,38 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Runs the test kit's pipe case against each wrong greet.exe of the table
-# (tests/windows/programs/double.cpp): the kit must fail it, with one line
-# that says in words what greet.exe did and what was expected.
-# usage: rejects.sh KIT_EXE PROGRAMS_DIR
+# Runs a case of the test kit, in a Wine prefix of its own, against each
+# wrong greet.exe of the table (tests/windows/programs/double.cpp): the kit
+# must fail it, with one line that says in words what greet.exe did and what
+# was expected, and leave nothing in the prefix. A row that says nothing is a
+# double that the kit must pass: it is wrong only where the kit is.
+# usage: rejects.sh KIT_EXE PROGRAMS_DIR WORK_DIR
 set -u
-kit=$1 programs=$2
-wine=$(dirname "$0")/wine.sh
+kit=$1 programs=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/own-prefix.sh"
 failed=0
-while IFS='|' read -r double said; do
-  report=$("$wine" "$kit" --gtest_filter=Start/Parent.WritesOneLineAndExitsZero/pipe "$programs/$double.exe" \
-    </dev/null 2>&1 | tr -d '\r')
-  if [ "$(printf '%s\n' "$report" | grep -cxF "  $said")" != 1 ] ||
+while IFS='|' read -r double case said; do
+  report=$("$here/wine.sh" "$kit" "--gtest_filter=Start/Parent.WritesOneLineAndExitsZero/$case" \
+    "$programs/$double.exe" </dev/null 2>&1 | tr -d '\r')
+  if [ -z "$said" ]; then
+    printf '%s\n' "$report" | grep -q '^\[  PASSED  \] 1 test' ||
+      { printf '%s\n' "$report"; echo "FAIL: $double, $case: the kit did not pass it"; failed=1; }
+  elif [ "$(printf '%s\n' "$report" | grep -cxF "  $said")" != 1 ] ||
     ! printf '%s\n' "$report" | grep -q '^\[  FAILED  \] 1 test'; then
     printf '%s\n' "$report"
-    echo "FAIL: $double: the kit did not fail it saying, once: $said"
+    echo "FAIL: $double, $case: the kit did not fail it saying, once: $said"
     failed=1
   fi
 done <<'END'
-exit_1|greet.exe exited with 1, expected 0
-more|the pipe holds "Hello\r\nmore\r\n", expected "Hello\r\n"
-error_output|greet.exe wrote "oops\r\n" to its error handle, expected nothing
+exit_1|pipe|greet.exe exited with 1, expected 0
+more|pipe|the pipe holds "Hello\r\nmore\r\n", expected "Hello\r\n"
+error_output|pipe|greet.exe wrote "oops\r\n" to its error handle, expected nothing
+crash|pipe|greet.exe crashed with the exception 0xC0000005, expected exit 0
+crash|appending_100_at_once|100 of 100 greet.exe crashed with the exception 0xC0000005, expected exit 0
+leaves_child|pipe|greet.exe left 1 process running, ended by the test
+inherits|pipe|
 END
-[ "$failed" = 0 ] && echo "the kit rejected each wrong greet.exe, saying once what it did"
+sh "$here/wine-prefix.sh" end || failed=1
+[ "$failed" = 0 ] && echo "the kit rejected each wrong greet.exe, saying once what it did, and left nothing"
 exit "$failed"

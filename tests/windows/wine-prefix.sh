@@ -1,22 +1,39 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# usage: wine-prefix.sh start|stop
+# usage: wine-prefix.sh start|end|stop
 # start: prepares the Wine prefix that WINEPREFIX names, with an X display of
 # its own (Xvfb) for the consoles, and leaves one persistent wineserver with
 # Wine's system processes running for the cases to share: a server or a
 # system process started by a case would inherit that case's pipes and hold
-# them open. stop: ends both.
+# them open. end: says what the runs in the prefix left, a test kit's file
+# in %TEMP% or a process beyond Wine's own, fails if anything, and stops.
+# stop: ends both.
 set -e
+here=$(dirname "$0")
 stop() {
   wineserver -k 2>/dev/null || true
   [ -f "$WINEPREFIX/xvfb.pid" ] && kill "$(cat "$WINEPREFIX/xvfb.pid")" 2>/dev/null || true
   rm -f "$WINEPREFIX/display" "$WINEPREFIX/xvfb.pid"
 }
+if [ "$1" = end ]; then
+  left=$(find "$WINEPREFIX/drive_c/users" -name 'greet-*')
+  # The prefix's own processes, as its server knows them.
+  running=$("$here/wine.sh" winedbg --command "info proc" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/.*'\(.*\)'.*/\1/p" |
+    grep -vxE '(services|winedevice|plugplay|svchost|rpcss|explorer|start|winedbg)\.exe' || true)
+  stop
+  [ -z "$left" ] || echo "FAIL: left in %TEMP%: $left"
+  [ -z "$running" ] || echo "FAIL: still running in the prefix:" $running
+  [ -z "$left$running" ]
+  exit
+fi
 stop
 [ "$1" = stop ] && exit 0
 
 mkdir -p "$WINEPREFIX"
+# What an earlier run left is not this run's to answer for.
+rm -f "$WINEPREFIX"/drive_c/users/*/Temp/greet-*
 # Xvfb writes the number of the display it found free once it is ready.
 Xvfb -displayfd 3 -nolisten tcp 3>"$WINEPREFIX/display.new" </dev/null >/dev/null 2>&1 &
 echo $! >"$WINEPREFIX/xvfb.pid"
@@ -34,4 +51,9 @@ mv "$WINEPREFIX/display.new" "$WINEPREFIX/display"
 # A server started without WINEARCH would make the prefix 64-bit where Wine
 # can: 32-bit, as wine.sh makes it, unless WINEARCH says otherwise.
 WINEARCH="${WINEARCH:-win32}" wineserver -p </dev/null >/dev/null 2>&1
-"$(dirname "$0")/wine.sh" wineboot -i </dev/null >/dev/null 2>&1
+"$here/wine.sh" wineboot -i </dev/null >/dev/null 2>&1
+# A crash ends the program at once, with its exception's code, as it does on
+# Windows in the kit's job, which asks for no error dialog: Wine starts its
+# debugger instead, which takes seconds for each.
+"$here/wine.sh" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f \
+  </dev/null >/dev/null 2>&1

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -73,15 +74,53 @@ Pipe make_pipe()
     return {Handle(r), Handle(w)};
 }
 
-// Reads what is left in a pipe whose every writer has gone.
-std::string drain(const Handle& pipe)
+// Reads a file to its end.
+std::string drain(const Handle& file)
 {
     std::string text;
     char buffer[4096];
     DWORD n = 0;
-    while (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) != 0 && n > 0)
+    while (ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) != 0 && n > 0)
         text.append(buffer, n);
     return text;
+}
+
+// What a pipe holds once its every writer has gone, one string for each read
+// (for a message-mode pipe, each message); read until the bound, counted
+// from SINCE, at most: a writer that outlives it leaves the pipe open.
+struct Read {
+    std::vector<std::string> chunks;
+    bool open = false;
+    [[nodiscard]] std::string text() const
+    {
+        std::string all;
+        for (const std::string& chunk : chunks)
+            all += chunk;
+        return all;
+    }
+};
+
+Read read_pipe(const Handle& pipe, DWORD since)
+{
+    Read read;
+    for (;;) {
+        DWORD available = 0;
+        if (PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr) == 0)
+            return read;
+        if (available == 0) {
+            read.open = GetTickCount() - since >= bound_ms;
+            if (read.open)
+                return read;
+            Sleep(1);
+            continue;
+        }
+        char buffer[4096];
+        DWORD n = 0;
+        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 &&
+            GetLastError() != ERROR_MORE_DATA)
+            return read;
+        read.chunks.emplace_back(buffer, n);
+    }
 }
 
 std::wstring widen(const std::string& text) { return {text.begin(), text.end()}; }
@@ -235,36 +274,58 @@ std::wstring cmd_exe()
 }
 
 // The greet.exe of a case, and what they start, in a job object: whatever
-// is still running when the case ends is ended with it.
+// is still running when the case ends is ended with it, and with this
+// program if it is ended first. A crash in it ends the process at once, with
+// no dialog to wait for.
 class Job {
 public:
     Job() : job_(CreateJobObjectW(nullptr, nullptr))
     {
-        if (job_.get() == nullptr)
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags =
+            JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+        if (job_.get() == nullptr ||
+            SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ==
+                0)
             throw std::runtime_error("could not make a job object, error " + std::to_string(GetLastError()));
     }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
-    ~Job()
-    {
-        TerminateJobObject(job_.get(), 1);
-        // Ended, so that their files can be removed.
-        for (const Handle& process : processes_)
-            WaitForSingleObject(process.get(), bound_ms);
-    }
+    ~Job() { end(); }
     void add(HANDLE process)
     {
-        HANDLE own = nullptr;
-        DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE, 0);
-        processes_.emplace_back(own);
         if (AssignProcessToJobObject(job_.get(), process) == 0)
             throw std::runtime_error("could not put greet.exe in a job object, error " +
                                      std::to_string(GetLastError()));
     }
+    // How many processes of the job are running, once those about to end
+    // have had a moment to.
+    [[nodiscard]] DWORD running() const
+    {
+        const DWORD since = GetTickCount();
+        while (active() > 0 && GetTickCount() - since < 5000)
+            Sleep(10);
+        return active();
+    }
+    // Ends every process of the job, and waits for them to be gone, so that
+    // their files can be removed and their pipes are closed.
+    void end() const
+    {
+        TerminateJobObject(job_.get(), 1);
+        const DWORD since = GetTickCount();
+        while (active() > 0 && GetTickCount() - since < bound_ms)
+            Sleep(10);
+    }
 
 private:
+    [[nodiscard]] DWORD active() const
+    {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+        QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &info, sizeof info,
+                                  nullptr);
+        return info.ActiveProcesses;
+    }
     Handle job_;
-    std::vector<Handle> processes_;
 };
 
 struct Child {
@@ -375,6 +436,10 @@ struct Ends {
     int started = 0;
     int still_running = 0;
     std::map<DWORD, int> codes;
+    // Processes that greet.exe started and left running when it ended.
+    DWORD left_running = 0;
+    // A pipe still open at the bound after every process had been ended.
+    bool pipe_open = false;
 };
 
 // "greet.exe" or "3 of 100 greet.exe", for a message about COUNT of them.
@@ -393,12 +458,22 @@ void report(const Ends& ends)
     for (const auto& [code, count] : ends.codes) {
         if (code == 0)
             continue;
-        // A status such as 0xC0000005 is read in hexadecimal.
+        // An exception's code has its two highest bits set (0xC0000005).
         char hex[16] = "";
-        if (code > 0xffff)
-            std::snprintf(hex, sizeof hex, " (0x%08lX)", code);
-        ADD_FAILURE() << of(count, ends.started) << " exited with " << code << hex << ", expected 0";
+        std::snprintf(hex, sizeof hex, "0x%08lX", code);
+        if ((code & 0xC0000000) == 0xC0000000)
+            ADD_FAILURE() << of(count, ends.started) << " crashed with the exception " << hex
+                          << ", expected exit 0";
+        else
+            ADD_FAILURE() << of(count, ends.started) << " exited with " << code
+                          << (code > 0xffff ? " (" + std::string(hex) + ")" : "") << ", expected 0";
     }
+    if (ends.left_running > 0)
+        ADD_FAILURE() << "greet.exe left " << ends.left_running << " process"
+                      << (ends.left_running > 1 ? "es" : "") << " running, ended by the test";
+    if (ends.pipe_open)
+        ADD_FAILURE() << "greet.exe's output was still open after " << bound_ms / 1000
+                      << " s, held by a process outside the test's job";
 }
 
 // Waits for each child until the bound, counted from when they were let go.
@@ -507,20 +582,23 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
         err.write.reset();
         out.write.reset();
         wait(children, since, ends);
-        // A greet.exe still running holds the pipes open: their ends are
-        // not read.
+        // What greet.exe left running is ended before its pipes are read.
+        ends.left_running += std::max(job.running(), static_cast<DWORD>(ends.still_running)) -
+            static_cast<DWORD>(ends.still_running);
+        job.end();
         if (ends.still_running > 0)
             break;
 
-        if (c.out == Out::MessagePipe) {
-            char buffer[4096];
-            DWORD n = 0;
-            while (ReadFile(message_pipe.get(), buffer, sizeof buffer, &n, nullptr) != 0)
-                messages.emplace_back(buffer, n);
-        }
+        const auto take = [&](const Handle& pipe) {
+            Read read = read_pipe(pipe, since);
+            ends.pipe_open = ends.pipe_open || read.open;
+            return read;
+        };
+        if (c.out == Out::MessagePipe)
+            messages = take(message_pipe).chunks;
         if (out.read.get() != nullptr)
-            piped += drain(out.read);
-        errors += drain(err.read);
+            piped += take(out.read).text();
+        errors += take(err.read).text();
     }
     report(ends);
     if (ends.still_running > 0)
@@ -568,16 +646,37 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
     }
 }
 
+// Set while a case's Ctrl-C is on its way to this program too, which the
+// handler then swallows, once; any other Ctrl-C ends this program as usual.
+std::atomic<bool> swallow_ctrl_c{false};
+
+BOOL WINAPI swallow_own_ctrl_c(DWORD event)
+{
+    return event == CTRL_C_EVENT && swallow_ctrl_c.exchange(false) ? TRUE : FALSE;
+}
+
+struct Control {
+    const char* name;
+    const char* said; // as a message names it
+    DWORD event;
+    // Sent to greet.exe's process group of its own, not to every process of
+    // the console.
+    bool own_group;
+};
+
+void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
+
+class Ending : public testing::TestWithParam<Control> {};
+
 // A console program blocked writing to a pipe that nobody reads is ended by
-// Ctrl-Break, as a service manager or a user's Ctrl-Break ends it: the
-// default handler of every console program exits with
-// STATUS_CONTROL_C_EXIT, unless the program installs a handler that swallows
-// the event. greet.exe is started in a process group of its own, so that the
-// event reaches it alone.
-TEST(Ending, CtrlBreakEndsGreetBlockedOnAFullPipe)
+// a console control event with STATUS_CONTROL_C_EXIT: Ctrl-C, as a user's
+// reaches every process of the console, and Ctrl-Break, as a service manager
+// sends it to one process group.
+TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
 {
     if (hung)
         GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
+    const Control& control = GetParam();
     Job job;
     Pipe out = make_pipe();
     // Filled without waiting, then waiting again for greet.exe.
@@ -593,27 +692,39 @@ TEST(Ending, CtrlBreakEndsGreetBlockedOnAFullPipe)
     ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0)
         << "could not make the pipe wait again";
 
-    const Case c{.name = "ctrl_break", .creation = CREATE_NEW_PROCESS_GROUP};
+    const Case c{.name = control.name, .creation = control.own_group ? DWORD{CREATE_NEW_PROCESS_GROUP} : 0};
     const Child child = start(c, L"", out.write.get(), out.write.get(), job);
     ResumeThread(child.thread.get());
     out.write.reset();
     if (WaitForSingleObject(child.process.get(), 2000) != WAIT_TIMEOUT)
         GTEST_FAIL() << "greet.exe ended without blocking on the full pipe";
-    if (under_wine())
+    if (control.own_group && under_wine())
         GTEST_SKIP() << "Wine does not send console control events to another process group";
-    if (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(child.process.get())) == 0)
-        GTEST_FAIL() << "could not send Ctrl-Break to greet.exe, error " << GetLastError();
+    swallow_ctrl_c = control.event == CTRL_C_EVENT;
+    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) ==
+        0)
+        GTEST_FAIL() << "could not send " << control.said << " to greet.exe, error " << GetLastError();
     if (WaitForSingleObject(child.process.get(), bound_ms) != WAIT_OBJECT_0) {
         hung = true;
-        GTEST_FAIL() << "greet.exe still running " << bound_ms / 1000
-                     << " s after Ctrl-Break, ended by the test";
+        GTEST_FAIL() << "greet.exe still running " << bound_ms / 1000 << " s after " << control.said
+                     << ", ended by the test";
     }
     DWORD code = 0;
     GetExitCodeProcess(child.process.get(), &code);
     if (code != static_cast<DWORD>(STATUS_CONTROL_C_EXIT))
-        ADD_FAILURE() << "greet.exe exited with " << code << " after Ctrl-Break, expected "
+        ADD_FAILURE() << "greet.exe exited with " << code << " after " << control.said << ", expected "
                       << STATUS_CONTROL_C_EXIT << " (0xC000013A, STATUS_CONTROL_C_EXIT)";
+    // This program's own Ctrl-C, delivered apart, is swallowed before the next case.
+    const DWORD since = GetTickCount();
+    while (swallow_ctrl_c && GetTickCount() - since < bound_ms)
+        Sleep(1);
+    swallow_ctrl_c = false;
 }
+
+INSTANTIATE_TEST_SUITE_P(Control, Ending,
+                         testing::Values(Control{"ctrl_c", "Ctrl-C", CTRL_C_EVENT, false},
+                                         Control{"ctrl_break", "Ctrl-Break", CTRL_BREAK_EVENT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Start, Parent, testing::ValuesIn(starts),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -729,6 +840,10 @@ int wmain(int argc, wchar_t** argv)
         FreeConsole();
         AllocConsole();
     }
+    SetConsoleCtrlHandler(swallow_own_ctrl_c, TRUE);
+    // A Windows parent holds inheritable handles besides those it gives
+    // greet.exe; this one must never reach it.
+    const Handle bystander = open_file(L"NUL", GENERIC_READ, OPEN_EXISTING);
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     listeners.Append(new Report(listeners.Release(listeners.default_result_printer())));
     return RUN_ALL_TESTS();
