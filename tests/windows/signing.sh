@@ -20,12 +20,14 @@ src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../the-line.sh"
 rm -rf "$work"
-mkdir -p "$work/ca"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 run() { "$@" >>"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: $*"; exit 1; }; }
 
-ca=$work/ca
+# The certificates, keys and passphrases, as a user's may be, in a folder
+# whose name holds spaces and letters that are not ASCII.
+ca="$work/clés et certificats"
+mkdir -p "$ca"
 run openssl req -x509 -newkey rsa:2048 -nodes -keyout "$ca/ca.key" -out "$ca/ca.pem" -days 2 \
   -subj "/CN=greet test CA" -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign
 # certify NAME DAYS USAGE: NAME.key and NAME.pem, certified by the CA for
