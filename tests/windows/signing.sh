@@ -122,7 +122,8 @@ package() {
   cpack --config "$unsigned/CPackConfig.cmake" -B "$out" -D "CPACK_GREET_SIGNING_CERT=$ca/signer-chain.pem" \
     -D "CPACK_GREET_SIGNING_KEY=$ca/signer.key" -D "CPACK_GREET_TIMESTAMP_URL=" "$@" >"$out.log" 2>&1
 }
-package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-crlf" || { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
+package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-crlf" ||
+  { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
 unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
 verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
 [ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
