@@ -1,7 +1,10 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Run by CPack once the packages are made, so that they hold the same bytes
-# whoever makes them and whatever their umask.
+# Run by CPack once the packages are made: the signatures of the run
+# (cpack-sign.cmake) go beside them, and the packages are made to hold the
+# same bytes whoever makes them and whatever their umask.
+file(GLOB signatures ${CPACK_TOPLEVEL_DIRECTORY}/signatures/*.sig)
+file(COPY ${signatures} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.tar\\.gz$")
     # CPack's .tar.gz lists each file with the owner and group of whoever

@@ -12,8 +12,9 @@ execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/install-deps --programs
 string(STRIP "${greet_programs}" greet_programs)
 string(REPLACE "\n" ";" greet_programs "${greet_programs}")
 
-# greet_require(VAR PROGRAM): finds PROGRAM for the leg being configured, or
-# stops with one line that says what to install.
+# greet_require(VAR PROGRAM): finds PROGRAM (a name, or a path) for the leg
+# being configured, or says in one line what to install; configure goes on,
+# so that each program missing is named, and then stops.
 function(greet_require var program)
   set(packages)
   foreach(line IN LISTS greet_programs)
@@ -24,14 +25,21 @@ function(greet_require var program)
       list(APPEND packages ${package})
     endif()
   endforeach()
+  find_program(${var} ${program})
   if(NOT packages)
-    message(FATAL_ERROR "${leg} looks for ${program}, which no package of tools/packages.txt holds: "
+    # Where it is installed, dpkg knows its package.
+    set(owner)
+    if(${var})
+      file(REAL_PATH ${${var}} path)
+      execute_process(COMMAND dpkg-query -S ${path} OUTPUT_VARIABLE owner ERROR_QUIET)
+      string(REGEX REPLACE "^([^ ]+): .*" " (here it is in \\1)" owner "${owner}")
+    endif()
+    message(FATAL_ERROR "${leg} looks for ${program}, which no package of tools/packages.txt holds${owner}: "
       "tools/install-deps would not install it")
   endif()
-  find_program(${var} ${program})
   if(NOT ${var})
     list(JOIN packages " and " packages)
-    message(FATAL_ERROR "${leg} needs ${program} (Debian package ${packages})")
+    message(SEND_ERROR "${leg} needs ${program} (Debian package ${packages})")
   endif()
 endfunction()
 

@@ -26,9 +26,12 @@ done | sort -u | while read -r package; do
   echo "$listed" | grep -qxF "$package" || echo "FAIL: the build names $package, which tools/packages.txt lacks"
 done | grep FAIL && failed=1
 
-for program in $(echo "$code" | sed -n 's/.*greet_require([A-Z_]* \([^ )$]*\)).*/\1/p' | sort -u); do
-  echo "$programs" | grep -qxF "$program" ||
-    { echo "FAIL: the build looks for $program, which no package of tools/packages.txt holds"; failed=1; }
+for program in $(echo "$code" | sed -n 's/.*greet_require([A-Z0-9_]* \([^ )$]*\)).*/\1/p' | sort -u); do
+  echo "$programs" | grep -qxF "$program" && continue
+  # Where it is installed, dpkg knows its package.
+  owner=$(dpkg-query -S "$(readlink -f "$(command -v "$program")")" 2>/dev/null | sed 's/: .*//')
+  echo "FAIL: the build looks for $program, which no package of tools/packages.txt holds${owner:+ (here it is in $owner)}"
+  failed=1
 done
 [ "$failed" = 0 ] && echo "every package the build names or looks for a program in is in tools/packages.txt"
 exit "$failed"

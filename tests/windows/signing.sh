@@ -9,21 +9,25 @@
 # that CA, a flipped byte fails verification, it runs under Wine and passes
 # the image check, and the detached greet.exe.sig attached to the greet.exe
 # of another, unsigned build gives the same file. Then packages the Windows
-# build with the kit: signed, greet-tests.exe is signed too; and each of a
-# table of bad inputs stops packaging with one line that says why, leaving
-# no package of the run before.
+# build with the kit: signed (the passphrase in a file with CR LF line
+# ends), greet-tests.exe is signed too; unsigned into the same folder, the
+# signatures of the run before are gone; and each of a table of bad inputs
+# stops packaging with one line that says why, leaving no package or
+# signature, of the run before or its own.
 # usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3
 set -u
 src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../the-line.sh"
 rm -rf "$work"
-mkdir -p "$work/ca"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 run() { "$@" >>"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: $*"; exit 1; }; }
 
-ca=$work/ca
+# The certificates, keys and passphrases, as a user's may be, in a folder
+# whose name holds spaces and letters that are not ASCII.
+ca="$work/clés et certificats"
+mkdir -p "$ca"
 run openssl req -x509 -newkey rsa:2048 -nodes -keyout "$ca/ca.key" -out "$ca/ca.pem" -days 2 \
   -subj "/CN=greet test CA" -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign
 # certify NAME DAYS USAGE: NAME.key and NAME.pem, certified by the CA for
@@ -38,8 +42,10 @@ certify() {
 certify signer 2 codeSigning
 certify expired -1 codeSigning
 certify tsa 2 timeStamping
+certify server 2 serverAuth
 run openssl req -newkey rsa:2048 -nodes -keyout "$ca/other.key" -out "$ca/other.csr" -subj "/CN=other"
 echo 'a passphrase' >"$ca/pass"
+printf 'a passphrase\r\n' >"$ca/pass-crlf"
 echo 'not the passphrase' >"$ca/wrong-pass"
 run openssl pkey -in "$ca/signer.key" -aes256 -passout "file:$ca/pass" -out "$ca/encrypted.key"
 
@@ -104,26 +110,40 @@ cmp "$work/attached.exe" "$work/greet.exe" ||
   "$work/build/greet.exe.linked" "$version" "$licence" || failed=1
 
 # The Windows build with the kit, signed when packaging: both programs.
-# package DIR VAR=VALUE...: cpack of that build into DIR, with those
-# settings of signing.
+# package DIR SETTING=VALUE...: cpack of that build into DIR, with those
+# settings of signing (CPACK_GREET_SETTING) after the usual ones.
 package() {
   out=$1
   shift
-  set -- --config "$unsigned/CPackConfig.cmake" -B "$out" -D "CPACK_GREET_SIGNING_CERT=$ca/signer-chain.pem" \
-    -D "CPACK_GREET_SIGNING_KEY=$ca/signer.key" -D "CPACK_GREET_TIMESTAMP_URL=" "$@"
-  cpack "$@" >"$out.log" 2>&1
+  for setting; do
+    set -- "$@" -D "CPACK_GREET_$setting"
+    shift
+  done
+  cpack --config "$unsigned/CPackConfig.cmake" -B "$out" -D "CPACK_GREET_SIGNING_CERT=$ca/signer-chain.pem" \
+    -D "CPACK_GREET_SIGNING_KEY=$ca/signer.key" -D "CPACK_GREET_TIMESTAMP_URL=" "$@" >"$out.log" 2>&1
 }
-package "$work/kit" || { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
+package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-crlf" ||
+  { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
 unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
 verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
 [ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
 
+cp -R "$work/kit" "$work/unsigned-after"
+package "$work/unsigned-after" SIGNING_CERT= SIGNING_KEY= ||
+  { cat "$work/unsigned-after.log"; fail "the release with the kit was not packaged unsigned"; }
+left=$(cd "$work/unsigned-after" && ls ./*.sig 2>/dev/null)
+[ -z "$left" ] || fail "an unsigned run left the signatures of the signed run before: $left"
+
 # Each bad input stops packaging, with one line that says why, and leaves
-# nothing of the run before in the folder.
+# no package or signature in the folder, of the run before or its own. The
+# settings of a row are separated by |, as paths may hold spaces.
 while IFS='|' read -r name reason settings; do
   cp -R "$work/kit" "$work/$name"
-  # shellcheck disable=SC2086 # the settings are words
-  if package "$work/$name" $settings; then
+  IFS='|'
+  # shellcheck disable=SC2086 # split at |
+  set -- $settings
+  unset IFS
+  if package "$work/$name" "$@"; then
     fail "$name: packaging did not stop"
     continue
   fi
@@ -131,16 +151,21 @@ while IFS='|' read -r name reason settings; do
   grep -q "signing greet.exe failed: .*$reason" "$work/$name.log" && [ "$said" = 1 ] ||
     { cat "$work/$name.log"; fail "$name: not one line saying \"signing greet.exe failed: ...$reason...\""; }
   grep -q 'routines' "$work/$name.log" && fail "$name: OpenSSL's messages are shown"
+  grep -q 'Call Stack' "$work/$name.log" && fail "$name: CMake's call stack is shown"
   left=$(cd "$work/$name" && ls ./*.zip ./*.sha256 ./*.sig 2>/dev/null)
-  [ -z "$left" ] || fail "$name: left from the run before: $left"
+  [ -z "$left" ] || fail "$name: left in the folder: $left"
 done <<END
-expired|expired|-D CPACK_GREET_SIGNING_CERT=$ca/expired-chain.pem -D CPACK_GREET_SIGNING_KEY=$ca/expired.key
-another_key|is not the key of the certificate|-D CPACK_GREET_SIGNING_KEY=$ca/other.key
-swapped|is not a private key|-D CPACK_GREET_SIGNING_CERT=$ca/signer.key -D CPACK_GREET_SIGNING_KEY=$ca/signer-chain.pem
-no_chain|does not verify against its chain|-D CPACK_GREET_SIGNING_CERT=$ca/signer.pem
-encrypted_without_passphrase|is encrypted|-D CPACK_GREET_SIGNING_KEY=$ca/encrypted.key
-wrong_passphrase|does not open with the passphrase|-D CPACK_GREET_SIGNING_KEY=$ca/encrypted.key -D CPACK_GREET_SIGNING_PASSFILE=$ca/wrong-pass
-unreachable_time_stamp_server|gave no time stamp|-D CPACK_GREET_TIMESTAMP_URL=http://127.0.0.1:9/
+expired|expired|SIGNING_CERT=$ca/expired-chain.pem|SIGNING_KEY=$ca/expired.key
+not_for_code_signing|is not for code signing, only for: TLS Web Server Authentication|SIGNING_CERT=$ca/server-chain.pem|SIGNING_KEY=$ca/server.key
+another_key|is not the key of the certificate|SIGNING_KEY=$ca/other.key
+swapped|is not a private key|SIGNING_CERT=$ca/signer.key|SIGNING_KEY=$ca/signer-chain.pem
+no_chain|does not verify against its chain|SIGNING_CERT=$ca/signer.pem
+encrypted_without_passphrase|is encrypted|SIGNING_KEY=$ca/encrypted.key
+wrong_passphrase|does not open with the passphrase|SIGNING_KEY=$ca/encrypted.key|SIGNING_PASSFILE=$ca/wrong-pass
+unreachable_time_stamp_server|gave no time stamp for greet.exe|TIMESTAMP_URL=http://127.0.0.1:9/
+silent_time_stamp_server|time-stamp server ${url}silent did not answer within|TIMESTAMP_URL=${url}silent
+time_stamp_server_fails_later|gave no time stamp for greet-tests.exe|TIMESTAMP_URL=${url}once|TIMESTAMP_CA=$ca/ca.pem
+time_stamp_of_another_authority|time stamp of greet.exe does not verify against GREET_TIMESTAMP_CA, /etc/ssl/certs/ca-certificates.crt: .*certificate|TIMESTAMP_URL=$url
 END
-[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; every bad input refused"
+[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; an unsigned run leaves no signature; every bad input refused"
 exit "$failed"
