@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -340,8 +341,13 @@ Outcome start(const Case& c, const std::string& file)
     const pid_t pid = spawn(s);
     if (c.ended_by != 0) {
         // Sent before greet blocks, the signal would prove nothing.
-        if (!blocked_writing_a_pipe(pid))
+        if (!blocked_writing_a_pipe(pid)) {
+            // Not left running: an emulator's child can spin before it
+            // starts greet.
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
             throw std::runtime_error("greet never blocked writing to the full pipe");
+        }
         kill(pid, c.ended_by);
     }
     child_out.reset();

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,8 +43,16 @@ TEST(Load, ManyRunsAtOnceAppendWholeLinesToOneFile)
         }
         const std::string open_gate(at_once, '!');
         ASSERT_EQ(::write(gate.write.get(), open_gate.data(), open_gate.size()), at_once);
+        // Every run is reaped, ended at the round's bound if it must be,
+        // before any is judged: none is left running.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::vector<Outcome> outcomes;
         for (const pid_t pid : pids) {
-            const Outcome r = finish(pid, Fd(), Fd(), std::chrono::seconds(30));
+            const auto left =
+                std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+            outcomes.push_back(finish(pid, Fd(), Fd(), std::max(left, std::chrono::seconds(0))));
+        }
+        for (const Outcome& r : outcomes) {
             ASSERT_TRUE(r.ended) << "a run was still going after 30 s";
             ASSERT_EQ(r.signal, 0) << "a run was killed by " << strsignal(r.signal);
             ASSERT_EQ(r.status, 0);
