@@ -6,8 +6,8 @@
 # under another umask, and neither with SOURCE_DATE_EPOCH set; then checks
 # that every file is the same byte for byte. The packages' time stamps are
 # the date of the latest entry of debian/changelog, as Debian's tools take it.
-# (The .deb is made twice by the downstream leg; rpmbuild cannot work in the
-# second copy's path, which has spaces.)
+# (The .deb and the .rpm have recipes of their own; the downstream leg makes
+# the .deb twice.)
 # usage: reproducible.sh SOURCE_DIR WORK_DIR BUILD_DIR PRESET...
 set -eu
 src=$1 work=$2 build=$3
