@@ -144,7 +144,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   dpkg --compare-versions "$stated" ge "$needed" || fail "Depends asks for libc6 $stated, older than the GLIBC_$needed greet needs"
   check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
-  sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports errors or warnings"
+  sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports tags"
   ;;
 *.rpm)
   # Named as RPM names it, beside the source rpm it names; each value that
