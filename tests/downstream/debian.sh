@@ -13,8 +13,7 @@
 # then made in the built tree (which cleans it first) holds exactly the files
 # of one made from a fresh copy.
 # The packages, the .changes and the link map of greet are copied into
-# WORK_DIR, for the package leg and for lintian, which cannot read a .changes
-# in a path that is not ASCII.
+# WORK_DIR, for the package leg.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH
 set -eu
 src=$1 work=$2 build=$3 arch=$4
