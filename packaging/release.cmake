@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # What a release states, read from where Debian's tools read it, before
-# project(): the version and date of the latest entry of debian/changelog
-# (GREET_VERSION; GREET_DATE as YYYY-MM-DD; GREET_EPOCH, its seconds since
-# 1970, which SOURCE_DATE_EPOCH defaults to), and the package's summary,
+# project(): the upstream version and date of debian/changelog's latest entry
+# (GREET_VERSION, and GREET_DEBIAN_VERSION with the revision; GREET_DATE as
+# YYYY-MM-DD; GREET_EPOCH, its seconds since 1970, which SOURCE_DATE_EPOCH
+# defaults to), and the package's summary,
 # description, home page and maintainer in debian/control (GREET_SUMMARY,
 # GREET_DESCRIPTION, GREET_HOMEPAGE, GREET_MAINTAINER).
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
@@ -11,11 +12,12 @@ set(control ${CMAKE_CURRENT_LIST_DIR}/../debian/control)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${control})
 
 file(STRINGS ${changelog} entry LIMIT_COUNT 1)
-# The upstream version, without the Debian revision.
-if(NOT entry MATCHES "^greet \\(([0-9]+\\.[0-9]+\\.[0-9]+)(-[0-9A-Za-z.+~]+)?\\) ")
+# The Debian version, and its upstream part without the Debian revision.
+if(NOT entry MATCHES "^greet \\((([0-9]+\\.[0-9]+\\.[0-9]+)(-[0-9A-Za-z.+~]+)?)\\) ")
   message(FATAL_ERROR "debian/changelog: its latest entry is not of a version greet can have: ${entry}")
 endif()
-set(GREET_VERSION ${CMAKE_MATCH_1})
+set(GREET_VERSION ${CMAKE_MATCH_2})
+set(GREET_DEBIAN_VERSION ${CMAKE_MATCH_1})
 file(STRINGS ${changelog} trailer REGEX "^ -- " LIMIT_COUNT 1)
 if(NOT trailer MATCHES ", ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
   message(FATAL_ERROR "debian/changelog: no date in its latest entry's trailer: ${trailer}")

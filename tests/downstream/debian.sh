@@ -3,15 +3,17 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb as a Debian packager does, from debian/ in a copy of the
 # source, as an ordinary user (nobody, where this runs as root) in a folder
-# whose path has spaces and letters that are not ASCII; blhc reads the log.
-# For the machine's own architecture: `dpkg-buildpackage -us -uc -b`, its
-# tests run by dh_auto_test; lintian on the packages and on the source
+# whose path has spaces and letters that are not ASCII; blhc --all reads the
+# log. For the machine's own architecture: `dpkg-buildpackage -us -uc -b`,
+# its tests run by dh_auto_test; lintian on the packages and on the source
 # package; the hardening of the greet it built; and a second build from
 # another path, under umask 0002, with nocheck and GoogleTest hidden, must
-# give the same bytes. For another: `dpkg-buildpackage -a ARCH -Pcross,nocheck`.
+# give the same bytes and build no tests. For another:
+# `dpkg-buildpackage -a ARCH -Pcross,nocheck`. Either way, the source package
+# then made in the built tree (which cleans it first) holds exactly the files
+# of one made from a fresh copy.
 # The packages, the .changes and the link map of greet are copied into
-# WORK_DIR, for the package leg and for lintian, which cannot read a .changes
-# in a path that is not ASCII.
+# WORK_DIR, for the package leg.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH
 set -eu
 src=$1 work=$2 build=$3 arch=$4
@@ -30,6 +32,7 @@ if [ "$(id -u)" = 0 ]; then
 fi
 here="$top/Bäckerei Süd"
 sh "$tests/copy-source.sh" "$src" "$here/greet" "$build"
+sh "$tests/copy-source.sh" "$src" "$work/source/greet" "$build"
 mkdir "$top/tmp"
 export TMPDIR="$top/tmp"
 [ -z "$as" ] || chown -R nobody "$top"
@@ -42,27 +45,41 @@ options="-us -uc -b"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+# The source package, from the fresh copy in $work/source and from the built
+# tree, which dpkg-buildpackage -S cleans first, each beside the orig tarball
+# that the fresh copy makes: the same files.
+check_source() {
+  orig=$(sh "$work/source/greet/tools/dist" --orig "$work/source")
+  (cd "$work/source" && dpkg-source -b greet) >"$work/source.log" 2>&1 ||
+    fail "dpkg-source cannot build the source package: $(tail -n 5 "$work/source.log")"
+  cp "$orig" "$here"
+  [ -z "$as" ] || chown nobody "$here"/*.orig.tar.gz
+  (cd "$here/greet" && $as dpkg-buildpackage -us -uc -S) >"$work/built-source.log" 2>&1 ||
+    fail "dpkg-buildpackage -S in the built tree fails: $(tail -n 5 "$work/built-source.log")"
+  for dir in "$work/source" "$here"; do
+    dpkg-source -x "$dir/greet_$version.dsc" "$dir/unpacked" >/dev/null 2>&1 || fail "dpkg-source cannot unpack $dir"
+  done
+  diff -r "$work/source/unpacked" "$here/unpacked" >"$work/source.diff" ||
+    fail "the source package made in the built tree differs from a fresh one: $(head -n 20 "$work/source.diff")"
+}
 cp "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.linked "$work"
-blhc --debian "$work/build.log" || fail "blhc finds flags missing in the build log"
+blhc --debian --all "$work/build.log" || fail "blhc finds flags missing in the build log"
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+
 # The -dbgsym package holds greet's debug information, under its build ID.
 id=$(readelf -nW "$here"/greet/obj-*/greet | sed -n 's/.*Build ID: *//p')
-dpkg-deb -c "$here/greet-dbgsym_$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)_$arch.deb" |
+dpkg-deb -c "$here/greet-dbgsym_${version}_$arch.deb" |
   grep -q "/usr/lib/debug/\.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-)\.debug$" ||
   fail "greet-dbgsym holds no debug information for greet's build ID $id"
 if [ "$arch" != "$native" ]; then
+  check_source
   echo "built $(cd "$here" && ls ./*.deb | tr '\n' ' ')"
   exit "$failed"
 fi
 
 grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "dh_auto_test ran no tests"
-mkdir "$work/source"
-sh "$tests/copy-source.sh" "$src" "$work/source/greet" "$build"
-(cd "$work/source" && dpkg-source -b greet) >>"$work/build.log" 2>&1 || fail "dpkg-source cannot build the source package"
-for package in "$work"/greet_*.changes "$work/source"/greet_*.dsc; do
-  sh "$tests/packages/lintian.sh" "$package" || fail "lintian reports errors or warnings on $(basename "$package")"
-done
 greet=$(ls "$here"/greet/obj-*/greet)
-sh "$tests/check-elf.sh" "$greet" "$arch" default "$(dirname "$greet")/compile_commands.json" || failed=1
+sh "$tests/check-elf.sh" "$greet" "$arch" dynamic "$(dirname "$greet")/compile_commands.json" || failed=1
 sh "$tests/checksec.sh" "$greet" >/dev/null || fail "checksec finds the hardening missing"
 
 # nocheck as an option and as a profile needs no GoogleTest, and builds none.
@@ -77,9 +94,16 @@ unshare --map-root-user --mount sh -eu -c '
   done
   cd "$again/greet" && umask 0002 && TMPDIR=$again/tmp DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck
 ' >"$work/again.log" 2>&1 || { cat "$work/again.log"; exit 1; }
-grep -q gtest "$work/again.log" && fail "the nocheck build builds tests"
+# A build with the tests leaves the case table's program; one without, no
+# folder of tests at all.
+[ -x "$(ls -d "$here"/greet/obj-*)/tests/greet_test" ] || fail "the build with its tests left no tests/greet_test"
+[ ! -e "$(ls -d "$again"/greet/obj-*)/tests" ] || fail "the nocheck build builds tests"
 for deb in "$here"/*.deb; do
   cmp -s "$deb" "$again/$(basename "$deb")" || fail "$(basename "$deb") differs when built from another path"
+done
+check_source
+for package in "$work"/greet_*.changes "$work/source"/greet_*.dsc; do
+  sh "$tests/packages/lintian.sh" "$package" || fail "lintian reports tags on $(basename "$package")"
 done
 [ "$failed" = 0 ] && echo "built, tested and checked; from another path, with nocheck, the same bytes:" \
   "$(cd "$here" && ls ./*.deb | tr '\n' ' ')"

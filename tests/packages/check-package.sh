@@ -28,8 +28,9 @@ expect_listing() {
 $(cat "$scratch/diff")"
 }
 
-# The release as debian/ states it.
-version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+# The release as debian/ states it: the .deb's version, and upstream's.
+debian_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+version=${debian_version%-*}
 date=$(date -u -d "@$(dpkg-parsechangelog -l "$src/debian/changelog" -S Timestamp)" +%F)
 # control FIELD: a field of debian/control, the source's or the package's,
 # its continuation lines as they are.
@@ -37,8 +38,8 @@ control() { awk -v field="$1" '$0 ~ "^" field ":" { sub(/^[^:]*: */, ""); print;
   more && /^ / { print; next } { more = 0 }' "$src/debian/control"; }
 
 # The copyright, that of the source package: byte for byte debian/copyright;
-# every licence it names has a License paragraph; and the header names
-# exactly the licences of what greet holds: its own, glibc's and libgcc's.
+# every licence it names has a License paragraph; and the header names the
+# source's own licence alone.
 check_copyright() { # FILE
   cmp -s "$1" "$src/debian/copyright" || fail "the copyright is not debian/copyright"
   awk -v RS= '
@@ -56,8 +57,7 @@ check_copyright() { # FILE
       fail "the copyright names the licence $(echo "$named" | tr '~' ' ') and has no paragraph for it"
   done
   greet=$(sed -n 's/^greet //p' "$scratch/licences" | sort | paste -sd ';')
-  [ "$greet" = "GPL-3+ with GCC-exception-3.1 exception;LGPL-2.1+;MIT" ] ||
-    fail "the copyright gives the package the licences '$greet', not those of greet, glibc and libgcc"
+  [ "$greet" = MIT ] || fail "the copyright gives the package the licences '$greet', not the source's MIT"
 }
 
 # The installed greet prints exactly the line and exits 0; the changelog and
@@ -66,16 +66,17 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
   root=$1
   shift
   program=$(ls "$root"/usr/bin/greet "$root"/bin/greet 2>/dev/null)
-  # With the default options greet is a static PIE where Debian 12's
-  # toolchain links one, as README says: on amd64, arm64 and i386.
-  case $arch in amd64 | arm64 | i386) want=static ;; *) want=dynamic ;; esac
+  # As README says: in the .tar.gz, with the default options, greet is a
+  # static PIE where Debian 12's toolchain links one (amd64, arm64 and i386);
+  # a distribution's package links it against the shared C library.
+  case $package:$arch in *.tar.gz:amd64 | *.tar.gz:arm64 | *.tar.gz:i386) want=static ;; *) want=dynamic ;; esac
   linked=dynamic
   readelf -lW "$program" | grep -q INTERP || readelf -dW "$program" | grep -q NEEDED || linked=static
-  [ "$linked" = "$want" ] || fail "greet is linked $linked on $arch, where README says it is $want"
+  [ "$linked" = "$want" ] || fail "greet is linked $linked in $(basename "$package"), where README says it is $want"
   "$@" "$program" | is_the_line ||
     fail "the installed greet does not print exactly Hello and a line feed"
   "$@" "$program" >/dev/null || fail "the installed greet exits with status $?"
-  zcat "$(ls "$root"/usr/share/doc/greet/changelog.gz "$root"/share/doc/greet/changelog.gz 2>/dev/null)" |
+  zcat "$(ls "$root"/usr/share/doc/greet/changelog*.gz "$root"/share/doc/greet/changelog.gz 2>/dev/null)" |
     cmp -s - "$src/debian/changelog" || fail "the changelog is not debian/changelog"
   page=$(ls "$root"/usr/share/man/man1/greet.1.gz "$root"/share/man/man1/greet.1.gz 2>/dev/null)
   title=$(zcat "$page" | grep '^\.TH ')
@@ -90,9 +91,10 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
 }
 
 # Beside what CPack makes, its SHA-256, as sha256sum -c checks it (the
-# .deb's are in the .changes beside it, which lintian checks).
+# .deb's are in the .changes beside it, which lintian checks; an .rpm holds
+# its own digests).
 case $package in
-*.deb) ;;
+*.deb | *.rpm) ;;
 *) (cd "$(dirname "$package")" && sha256sum --quiet -c "$(basename "$package").sha256") ||
   fail "no matching $(basename "$package").sha256 beside the package" ;;
 esac
@@ -110,62 +112,48 @@ drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/greet/
 -rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES.gz
--rw-r--r-- root/root ./usr/share/doc/greet/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/greet/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/greet/copyright
-drwxr-xr-x root/root ./usr/share/lintian/
-drwxr-xr-x root/root ./usr/share/lintian/overrides/
--rw-r--r-- root/root ./usr/share/lintian/overrides/greet
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/greet.1.gz"
   greet=$scratch/root/usr/bin/greet
-  static=yes
-  readelf -d "$greet" | grep -q NEEDED && static=
 
-  # Exactly these fields, each with the value of its source: a static greet
-  # names the glibc it holds, a dynamic one depends on the C library.
+  # Exactly these fields, each with the value of its source.
   field() { dpkg-deb -f "$package" "$1"; }
-  fields="Architecture Description Homepage Installed-Size Maintainer Package Priority Section Version"
-  if [ -n "$static" ]; then fields="$fields Built-Using"; else fields="$fields Depends"; fi
+  fields="Architecture Depends Description Homepage Installed-Size Maintainer Multi-Arch Package Priority Section Version"
   seen=$(dpkg-deb -f "$package" | sed -n 's/^\([A-Za-z-]*\):.*/\1/p' | sort | paste -sd ' ')
-  expected=$(echo "$fields" | tr ' ' '\n' | sort | paste -sd ' ')
-  [ "$seen" = "$expected" ] || fail "the control fields are $seen, not $expected"
+  [ "$seen" = "$fields" ] || fail "the control fields are $seen, not $fields"
   [ "$(field Package)" = greet ] || fail "Package is '$(field Package)'"
-  [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version as debian/changelog says"
+  [ "$(field Version)" = "$debian_version" ] ||
+    fail "Version is '$(field Version)', not $debian_version as debian/changelog says"
   [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', not $arch"
-  for name in Section Priority Maintainer Homepage Description; do
+  for name in Section Priority Maintainer Homepage Description Multi-Arch; do
     [ "$(field $name)" = "$(control $name)" ] || fail "$name is '$(field $name)', not debian/control's '$(control $name)'"
   done
-  # A static greet names the glibc it holds: that of the C library's
-  # development package for its architecture, whose source is glibc or, for
-  # Debian's cross toolchain, names glibc in its Built-Using. A dynamic one
-  # depends on the C library as the shlibs of the C library it was linked
-  # with state it, which must give it every symbol version it needs.
-  dev=libc6-dev libc=libc6
-  [ "$arch" = "$(dpkg --print-architecture)" ] || dev=libc6-dev-$arch-cross libc=libc6-$arch-cross
-  if [ -n "$static" ]; then
-    glibc=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$dev" |
-      grep -o 'glibc (= [^)]*)')
-    [ "$(field Built-Using)" = "$glibc" ] || fail "Built-Using is '$(field Built-Using)', not $glibc"
-  else
-    needed=$(readelf -VW "$greet" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
-    if [ "$libc" = libc6 ]; then
-      stated=$needed
-    else
-      stated=$(sed -n 's/^libc 6 libc6:[a-z0-9]* (>= \([0-9.]*\))$/\1/p' "/var/lib/dpkg/info/$libc.shlibs")
-    fi
-    [ "$(field Depends)" = "libc6 (>= $stated)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $stated)"
-    dpkg --compare-versions "$stated" ge "$needed" || fail "Depends asks for libc6 $stated, older than the GLIBC_$needed greet needs"
+  # greet depends on the C library as Debian computes it: from the symbols
+  # of libc6 of its architecture, which give the version of the newest
+  # symbol greet needs; where that package is not installed, from the shlibs
+  # of Debian's cross C library. Either must give every symbol version it needs.
+  needed=$(readelf -VW "$greet" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
+  stated=$needed
+  if ! dpkg-query -W -f='${Status}' "libc6:$arch" 2>/dev/null | grep -qw installed; then
+    stated=$(sed -n 's/^libc 6 libc6:[a-z0-9]* (>= \([0-9.]*\))$/\1/p' "/var/lib/dpkg/info/libc6-$arch-cross.shlibs")
   fi
+  [ "$(field Depends)" = "libc6 (>= $stated)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $stated)"
+  dpkg --compare-versions "$stated" ge "$needed" || fail "Depends asks for libc6 $stated, older than the GLIBC_$needed greet needs"
   check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
-  sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports errors or warnings"
+  sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports tags"
   ;;
 *.rpm)
-  # Named as RPM names it; each value that of its source; owning its own
-  # files and folder alone; rpmlint's verdict with the filter greet ships.
+  # Named as RPM names it, beside the source rpm it names; each value that
+  # of its source; installed where it says, its licence marked; rpmlint's
+  # verdict, but for the signature, which is the distributor's to add.
   [ "$(basename "$package")" = "$(rpm -qp --qf '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm' "$package")" ] ||
     fail "$(basename "$package") is not named as RPM names it"
+  [ -f "$(dirname "$package")/$(rpm -qp --qf '%{SOURCERPM}' "$package")" ] ||
+    fail "the source rpm it names, $(rpm -qp --qf '%{SOURCERPM}' "$package"), was not made"
   query() { rpm -qp --qf "%{$1}" "$package"; }
   [ "$(query NAME) $(query VERSION)" = "greet $version" ] || fail "the package is $(query NAME) $(query VERSION), not greet $version"
   [ "$(query SUMMARY)" = "$(control Description | head -n 1)" ] || fail "Summary is '$(query SUMMARY)'"
@@ -173,24 +161,31 @@ drwxr-xr-x root/root ./usr/share/man/man1/
     fail "Description is '$(query DESCRIPTION)', not the long description of debian/control"
   [ "$(query URL)" = "$(control Homepage)" ] || fail "URL is '$(query URL)', not debian/control's Homepage"
   [ "$(query PACKAGER)" = "$(control Maintainer)" ] || fail "Packager is '$(query PACKAGER)', not debian/control's Maintainer"
-  # The copyright's licences, as SPDX writes them.
-  spdx=$(sed -n 's/^License: //p; /^$/q' "$src/debian/copyright" | sed 's/ and / AND /g;
-    s/ with \([^ ]*\) exception/ WITH \1/; s/\([A-Z]*GPL-[0-9.]*\)+/\1-or-later/g; s/GPL-\([0-9]\)-/GPL-\1.0-/g')
-  [ "$(query LICENSE)" = "$spdx" ] || fail "License is '$(query LICENSE)', not $spdx"
+  licence=$(sed -n 's/^License: //p; /^$/q' "$src/debian/copyright")
+  [ "$(query LICENSE)" = "$licence" ] || fail "License is '$(query LICENSE)', not the copyright's $licence"
+  [ "$(query PREFIXES)" = "(none)" ] || fail "the package is relocatable: $(query PREFIXES)"
+  [ "$(rpm -qpL "$package")" = /usr/share/doc/greet/copyright ] ||
+    fail "the licence files marked are '$(rpm -qpL "$package")', not the copyright"
   rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' "$package" >"$scratch/listing"
+  mkdir "$scratch/root"
+  (cd "$scratch/root" && rpm2cpio "$package" | cpio --quiet -id) || fail "rpm2cpio cannot unpack the package"
+  # With the link that finds greet by its build ID, as Fedora's rpm makes it.
+  id=$(readelf -nW "$scratch/root/usr/bin/greet" | sed -n 's/.*Build ID: *//p')
+  id=$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-)
   expect_listing <"$scratch/listing" "\
 -rwxr-xr-x root/root /usr/bin/greet
-drwxr-xr-x root/root /usr/share/doc/greet
+drwxr-xr-x root/root /usr/lib/.build-id
+drwxr-xr-x root/root /usr/lib/.build-id/${id%/*}
+lrwxrwxrwx root/root /usr/lib/.build-id/$id
 -rw-r--r-- root/root /usr/share/doc/greet/THIRD-PARTY-NOTICES
 -rw-r--r-- root/root /usr/share/doc/greet/changelog.gz
 -rw-r--r-- root/root /usr/share/doc/greet/copyright
 -rw-r--r-- root/root /usr/share/man/man1/greet.1.gz"
-  mkdir "$scratch/root"
-  (cd "$scratch/root" && rpm2cpio "$package" | cpio --quiet -id) || fail "rpm2cpio cannot unpack the package"
   check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
-  rpmlint -r "$src/packaging/greet.rpmlintrc" "$package" >"$scratch/rpmlint" 2>&1 ||
-    fail "rpmlint reports errors: $(grep ' E: ' "$scratch/rpmlint")"
+  rpmlint "$package" >"$scratch/rpmlint" 2>&1
+  errors=$(grep ' E: ' "$scratch/rpmlint" | grep -v ' E: no-signature$')
+  [ -z "$errors" ] || fail "rpmlint reports errors: $errors"
   grep ' W: ' "$scratch/rpmlint"
   ;;
 *.tar.gz)

@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Builds greet, greet.exe and their packages twice from clean, as two
-# builders would: the second from a copy of the source at another path,
-# under another umask, and neither with SOURCE_DATE_EPOCH set; then checks
-# that every file is the same byte for byte. The packages' time stamps are
-# the date of the latest entry of debian/changelog, as Debian's tools take it.
-# (The .deb is made twice by the downstream leg; rpmbuild cannot work in the
-# second copy's path, which has spaces.)
+# Builds greet, greet.exe, their packages and the source tarball twice from
+# clean, as two builders would: the second from a copy of the source at
+# another path, under another umask, and neither with SOURCE_DATE_EPOCH set;
+# then checks that every file is the same byte for byte. The packages' time
+# stamps are the date of the latest entry of debian/changelog, as Debian's
+# tools take it.
+# (The .deb and the .rpm have recipes of their own; the downstream leg makes
+# the .deb twice.)
 # usage: reproducible.sh SOURCE_DIR WORK_DIR BUILD_DIR PRESET...
 set -eu
 src=$1 work=$2 build=$3
@@ -17,9 +18,13 @@ unset SOURCE_DATE_EPOCH
 rm -rf "$work"
 copy="$work/zweite Quelle, größer"
 sh "$(dirname "$0")/../copy-source.sh" "$src" "$copy" "$build"
+# As a checkout made at another time under umask 0002 has it.
+chmod -R g+w "$copy"
+find "$copy" -exec touch {} +
 # build SOURCE TREE UMASK
 build() {
-  mkdir -p "$work/$2"
+  mkdir -p "$work/$2/source"
+  (umask "$3" && sh "$1/tools/dist" "$work/$2/source" >/dev/null)
   for preset in $presets; do
     dir=$work/$2/$preset
     (
@@ -36,8 +41,9 @@ build "$copy" second-build 0002
 
 failed=0
 checked=
-for preset in $presets; do
+for preset in source $presets; do
   case $preset in
+  source) files="greet-*.tar.gz" ;;
   windows) files="greet.exe *.zip" ;;
   *) files="greet *.tar.gz" ;;
   esac
