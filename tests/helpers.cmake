@@ -59,7 +59,7 @@ endfunction()
 
 # greet_case_table(NAME PROGRAM [greet_target's options] [PROPERTIES ...]):
 # the table of greet_test.cpp, one program for all, run against PROGRAM;
-# tests named NAME.<case>.
+# tests named NAME.<case>, labelled table.
 function(greet_case_table name program)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
   greet_target(args ${program} ${arg_UNPARSED_ARGUMENTS})
@@ -71,7 +71,7 @@ function(greet_case_table name program)
   endif()
   # Listed when CTest starts: the program is registered once for each target.
   gtest_discover_tests(greet_test TEST_PREFIX ${name}. EXTRA_ARGS ${args} TEST_FILTER ${filter}
-    NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 ${arg_PROPERTIES})
+    NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 LABELS table ${arg_PROPERTIES})
 endfunction()
 
 # greet_tree(NAME PRESET PROGRAM [-DVAR=VALUE...]): greet built with PRESET,
@@ -99,7 +99,7 @@ endfunction()
 # [FIXTURES_REQUIRED fixture]): the hardening of an ELF greet for the Debian
 # architecture ARCH, linked as a static or dynamic PIE (default: as the
 # architecture's row says), by check-elf.sh and by checksec; and a copy of it
-# with an executable stack, which both must reject.
+# with an executable stack, which both must reject. Labelled hardening.
 function(greet_elf_checks name program arch link commands)
   cmake_parse_arguments(PARSE_ARGV 5 arg "" "FIXTURES_REQUIRED" "")
   if(GREET_TEST_HARDENING)
@@ -108,6 +108,8 @@ function(greet_elf_checks name program arch link commands)
     add_test(NAME ${name}.hardening.rejects_executable_stack
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/executable-stack.sh ${test_tmp}/${name}.execstack
       ${program} ${arch} ${link} ${commands})
+    set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_executable_stack
+      PROPERTIES LABELS hardening)
     if(arg_FIXTURES_REQUIRED)
       set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_executable_stack
         PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})
