@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 // The cost of one whole run of greet, against what bounds it from below: the
 // smallest process this machine can start, the least a program that prints
-// the line can do, and an empty main linked as greet is; and against greet
-// linked to the shared C library. For each: wall time per run (start, drain
-// the output pipe, reap), instructions executed (callgrind), peak resident
-// memory and file size.
+// the line can do, and an empty main linked as greet is; and greet linked to
+// the shared C library against an empty main linked the same way. For each:
+// wall time per run (start, drain the output pipe, reap), instructions
+// executed (callgrind), peak resident memory and file size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -37,8 +37,11 @@ struct Variant {
 
 // From the build.
 const std::vector<Variant> candidates = {
-    {"exit_only", EXIT_ONLY_PROGRAM},         {"write_only", WRITE_ONLY_PROGRAM},
-    {"empty_main", EMPTY_MAIN_PROGRAM},       {"greet", GREET_PROGRAM},
+    {"exit_only", EXIT_ONLY_PROGRAM},
+    {"write_only", WRITE_ONLY_PROGRAM},
+    {"empty_main", EMPTY_MAIN_PROGRAM},
+    {"greet", GREET_PROGRAM},
+    {"empty_main_dynamic", EMPTY_MAIN_DYNAMIC_PROGRAM},
     {"greet_dynamic", GREET_DYNAMIC_PROGRAM},
 };
 // The floors are built only where they can be (x86-64).
@@ -272,16 +275,24 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(folder);
     // Each row against greet: how many times the variant greet costs.
     const Row& greet = rows["greet"];
-    std::printf("\n%-14s %12s %10s %13s %10s %9s %10s %9s\n", "variant", "wall/run us", "greet/this",
+    std::printf("\n%-18s %12s %10s %13s %10s %9s %10s %9s\n", "variant", "wall/run us", "greet/this",
                 "instructions", "greet/this", "peak KiB", "greet/this", "bytes");
     for (const Variant& v : variants) {
         const Row& r = rows[v.name];
         std::printf(
-            "%-14s %12.1f %10s %13lld %10s %9ld %10s %9lld\n", v.name, r.us, ratio(greet.us, r.us).c_str(),
+            "%-18s %12.1f %10s %13lld %10s %9ld %10s %9lld\n", v.name, r.us, ratio(greet.us, r.us).c_str(),
             r.instructions,
             ratio(static_cast<double>(greet.instructions), static_cast<double>(r.instructions)).c_str(),
             r.peak_kib, ratio(static_cast<double>(greet.peak_kib), static_cast<double>(r.peak_kib)).c_str(),
             r.bytes);
     }
+    // What greet adds to the C library's start-up, linked either way.
+    std::printf("\n%-18s %12s %13s\n", "over an empty main", "wall/run", "instructions");
+    for (const auto& [program, floor] :
+         {std::pair{"greet", "empty_main"}, {"greet_dynamic", "empty_main_dynamic"}})
+        std::printf("%-18s %12s %13s\n", program, ratio(rows[program].us, rows[floor].us).c_str(),
+                    ratio(static_cast<double>(rows[program].instructions),
+                          static_cast<double>(rows[floor].instructions))
+                        .c_str());
     return 0;
 }

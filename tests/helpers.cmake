@@ -67,7 +67,7 @@ endfunction()
 
 # greet_case_table(NAME PROGRAM [greet_target's options] [PROPERTIES ...]):
 # the table of greet_test.cpp, one program for all, run against PROGRAM;
-# tests named NAME.<case>.
+# tests named NAME.<case>, labelled table.
 function(greet_case_table name program)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PROPERTIES")
   greet_target(args ${program} ${arg_UNPARSED_ARGUMENTS})
@@ -79,7 +79,7 @@ function(greet_case_table name program)
   endif()
   # Listed when CTest starts: the program is registered once for each target.
   gtest_discover_tests(greet_test TEST_PREFIX ${name}. EXTRA_ARGS ${args} TEST_FILTER ${filter}
-    NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 ${arg_PROPERTIES})
+    NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 LABELS table ${arg_PROPERTIES})
 endfunction()
 
 # greet_tree(NAME PRESET PROGRAM [-DVAR=VALUE...]): greet built with PRESET,
@@ -107,7 +107,8 @@ endfunction()
 # [FIXTURES_REQUIRED fixture]): the hardening of an ELF greet for the Debian
 # architecture ARCH, linked as a static or dynamic PIE (default: as the
 # architecture's row says), by check-elf.sh and by checksec; and a copy of it
-# lacking each property they require, which both must reject.
+# lacking each property they require, which both must reject. Labelled
+# hardening.
 function(greet_elf_checks name program arch link commands)
   cmake_parse_arguments(PARSE_ARGV 5 arg "" "FIXTURES_REQUIRED" "")
   if(GREET_TEST_HARDENING)
@@ -116,6 +117,8 @@ function(greet_elf_checks name program arch link commands)
     add_test(NAME ${name}.hardening.rejects_wrong_files
       COMMAND sh ${PROJECT_SOURCE_DIR}/tests/wrong-elf.sh ${test_tmp}/${name}.wrong
       ${program} ${arch} ${link} ${commands})
+    set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_wrong_files
+      PROPERTIES LABELS hardening)
     if(arg_FIXTURES_REQUIRED)
       set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_wrong_files
         PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})

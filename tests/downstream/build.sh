@@ -17,7 +17,7 @@
 #   sanitizer       AddressSanitizer and UBSan in CXXFLAGS and LDFLAGS: greet
 #                   linked dynamically, as configure says; the tests pass; the
 #                   build warns of the runtime that the notices do not cover,
-#                   and an install stops
+#                   and an install stops, saying why, before it writes a file
 #   multi-config    Ninja Multi-Config: the default build is the optimised,
 #                   hardened one, and install and cpack work for it
 #   emulator        a toolchain file of the user's own for arm64 with CMake's
@@ -51,7 +51,7 @@ fedora)
   set -- -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
 sanitizer)
   export CXXFLAGS=-fsanitize=address,undefined LDFLAGS=-fsanitize=address,undefined
-  installed= extra='! cmake --install "$out" --prefix "$prefix"' ;;
+  installed= extra='! cmake --install "$out" --prefix "$prefix" >"$work/install.log" 2>&1' ;;
 multi-config)
   set -- -G "Ninja Multi-Config"
   tested=
@@ -62,7 +62,8 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# The loader takes the cross C library first, not a libc6:arm64 of another build.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib)
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu "$work/gtest")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
@@ -134,7 +135,10 @@ sanitizer)
     "$work/build.log" || fail "configure did not say that greet is linked dynamically for the sanitizer"
   grep -q 'which the notices do not cover' "$work/build.log" ||
     fail "the build did not warn of the sanitizer's runtime, which the notices do not cover"
-  "$greet" | is_the_line || fail "the sanitized greet does not print the line" ;;
+  "$greet" | is_the_line || fail "the sanitized greet does not print the line"
+  grep -q 'a sanitizer build (-fsanitize=address,undefined) is for testing only' "$work/install.log" ||
+    fail "the install did not say why it stops: $(cat "$work/install.log")"
+  [ -z "$(find "$prefix" -type f 2>/dev/null)" ] || fail "the install wrote files before it stopped" ;;
 multi-config)
   greet=$out/Release/greet commands=$work/release-commands.json
   grep -F 'CMAKE_INTDIR=\\\"Release\\\"' "$out/compile_commands.json" >"$commands"

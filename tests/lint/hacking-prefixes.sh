@@ -1,18 +1,51 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks that each CTest prefix of HACKING.md's table of the suite selects a
-# test of this build (<arch> stands for any architecture).
+# Checks HACKING.md's map of the suite against this build: each leg's
+# paragraph "Label `L`; names begin with `P`, ..." gives a label that selects
+# tests, each name a test with that label (<arch> stands for any
+# architecture); every label of the suite has such a paragraph; and each
+# label of the table of what to run after a change selects tests.
 # usage: hacking-prefixes.sh HACKING.md CTEST BUILD_DIR
 set -u
 hacking=$1 ctest=$2 build=$3
 failed=0
-prefixes=$(sed -n '/^| CTest prefix |/,/^$/p' "$hacking" | sed -n 's/^| \([^|]*\) |.*/\1/p' | grep -o '`[^`]*`' | tr -d '`')
-[ -n "$prefixes" ] || { echo "FAIL: no table of CTest prefixes in $hacking"; exit 1; }
-for prefix in $prefixes; do
-  pattern=^$(printf '%s' "$prefix" | sed 's/[.]/[.]/g; s/<arch>/[a-z0-9]+/g')
-  "$ctest" --test-dir "$build" -N -R "$pattern" | grep -q '^Total Tests: [1-9]' ||
-    { echo "FAIL: no test's name starts with $prefix"; failed=1; }
+fail() { echo "FAIL: $*"; failed=1; }
+count() { "$ctest" --test-dir "$build" -N "$@" | sed -n 's/^Total Tests: //p'; }
+
+# One line per leg: its label, then its names.
+legs=$(awk '/^Label `/ { leg = 1; line = "" } leg && /^$/ { print line; leg = 0 } leg { line = line " " $0 }
+  END { if (leg) print line }' "$hacking" | while read -r paragraph; do
+  printf '%s\n' "$paragraph" | grep -o '`[^`]*`' | tr -d '`' | tr '\n' ' '
+  echo
+done)
+[ -n "$legs" ] || { echo "FAIL: no paragraph \"Label \`...\`; names begin with ...\" in $hacking"; exit 1; }
+labels=
+while read -r label names; do
+  labels="$labels $label"
+  [ "$(count -L "^$label\$")" -gt 0 ] || fail "the label $label selects no test"
+  for name in $names; do
+    pattern=^$(printf '%s' "$name" | sed 's/[.]/[.]/g; s/<arch>/[a-z0-9]+/g')
+    [ "$(count -L "^$label\$" -R "$pattern")" -gt 0 ] || fail "no test labelled $label is named $name..."
+  done
+done <<EOF
+$legs
+EOF
+
+for label in $("$ctest" --test-dir "$build" -N --print-labels | sed -n 's/^  //p'); do
+  case " $labels " in
+  *" $label "*) ;;
+  *) fail "the label $label has no paragraph in $hacking" ;;
+  esac
 done
-[ "$failed" = 0 ] && echo "each prefix of $hacking selects a test:" $prefixes
+
+# The labels of the table's cells, `-L 'a\|b'` (a bar escaped for Markdown)
+# or `-L a`, each on its own.
+runs=$(sed -n '/^| after a change to |/,/^$/p' "$hacking" | grep -o -- "-L [^\` ]*" |
+  sed "s/^-L //; s/'//g; s/\\\\|/ /g" | tr ' ' '\n' | sort -u)
+[ -n "$runs" ] || fail "no table of what to run after a change in $hacking"
+for label in $runs; do
+  [ "$(count -L "^$label\$")" -gt 0 ] || fail "-L $label, in the table of what to run, selects no test"
+done
+[ "$failed" = 0 ] && echo "each label and name of $hacking selects tests:" $labels
 exit "$failed"

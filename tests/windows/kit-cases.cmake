@@ -20,7 +20,7 @@ foreach(line IN LISTS lines)
     set(name windows.parent.${suite}${CMAKE_MATCH_1})
     string(APPEND tests "add_test([==[${name}]==] [==[${WINE}]==] [==[${KIT}]==]"
       " [==[--gtest_filter=${suite}${CMAKE_MATCH_1}]==])\n"
-      "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT 180 FIXTURES_REQUIRED wine"
+      "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT 180 LABELS kit FIXTURES_REQUIRED wine"
       " ENVIRONMENT [==[WINEPREFIX=${TEST_PREFIX}]==] SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n")
   endif()
 endforeach()
