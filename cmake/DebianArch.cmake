@@ -17,9 +17,7 @@ endforeach()
 # sets GREET_GNU_TYPE (the triplet of its cross tools and libraries),
 # GREET_GNU_CPU, GREET_QEMU (the qemu-user program that runs its programs
 # here) and GREET_EMULATOR (that program with -L for the loader and C
-# library of a dynamic one, and the cross C library first on the loader's
-# path: where Debian's libc6 of the architecture is installed too, the
-# loader would otherwise take its libc.so.6, of another build).
+# library of a dynamic one).
 function(greet_debian_arch arch)
   if(NOT arch IN_LIST GREET_DEBIAN_ARCHES)
     list(JOIN GREET_DEBIAN_ARCHES ", " known)
@@ -31,7 +29,7 @@ function(greet_debian_arch arch)
   set(GREET_GNU_TYPE ${type} PARENT_SCOPE)
   set(GREET_GNU_CPU ${cpu} PARENT_SCOPE)
   set(GREET_QEMU qemu-${qemu}-static PARENT_SCOPE)
-  set(GREET_EMULATOR qemu-${qemu}-static -L /usr/${type} -E LD_LIBRARY_PATH=/usr/${type}/lib PARENT_SCOPE)
+  set(GREET_EMULATOR qemu-${qemu}-static -L /usr/${type} PARENT_SCOPE)
 endfunction()
 
 # greet_native_arch(VAR): the Debian name of the architecture being built for.
