@@ -7,6 +7,7 @@ property check-pe.py requires, which it must reject for that reason alone.
 
 usage: wrong-pe.py SCRATCH EXE COMPILE_COMMANDS_JSON LINKED VERSION LICENSE KIT_EXE
 """
+import json
 import os
 import re
 import shutil
@@ -55,11 +56,14 @@ def replace(which, old, new, encoding="ascii"):
 
 
 def appended(flag):
+    """FLAG after every other flag of greet.exe's compile line."""
     def make(files):
-        text = open(files["commands"]).read()
-        changed = re.sub(r'("command": "[^"]* )(-o [^"]*src/main\.cpp",?)$', rf"\g<1>{flag} \g<2>", text, flags=re.M)
-        assert changed != text
-        open(files["commands"], "w").write(changed)
+        entries = json.load(open(files["commands"]))
+        lines = [e for e in entries if e["file"].endswith("src/main.cpp")]
+        assert lines
+        for entry in lines:
+            entry["command"] = entry["command"].replace(" -o ", f" {flag} -o ", 1)
+        json.dump(entries, open(files["commands"], "w"))
     return make
 
 
