@@ -68,6 +68,7 @@ in_order() {
     awk 'named { print named $0; named = ""; next } /^-[DU]$/ { named = $0; next } { print }'
 }
 last_is() { # FAMILY EXPECTED: extended regular expressions for one word
+  [ -n "$compile" ] || return 0
   echo "$compile" | while IFS= read -r line; do
     in_order "$line" | grep -Ex -- "$1" | tail -n 1 | grep -Eqx -- "$2" || echo undone
   done | grep -q undone && return 1

@@ -82,6 +82,11 @@ hide_symbols() { # renames the symbols of the stack protector, as a strip would 
   done
 }
 compiled_with() { sed "/\"command\": .*src\/main\.cpp/ s| -o | $1 -o |" "$commands" >"$lines"; }
+compiled_last_with() { # the last compile line alone
+  last=$(grep -nE '"command": .*src/main\.cpp' "$commands" | tail -n 1 | cut -d: -f1)
+  [ -n "$last" ] && sed "$last s| -o | $1 -o |" "$commands" >"$lines"
+}
+compiled_nowhere() { sed '/"command": .*src\/main\.cpp/d' "$commands" >"$lines"; }
 compiled_first_with() { sed "/\"command\": .*src\/main\.cpp/ s|\(\"command\": \"[^ ]*\) |\1 $1 |" "$commands" >"$lines"; }
 
 # mistake | for | how the copy is made | what check-elf.sh says | what checksec.sh says ("-": it does not look)
@@ -112,6 +117,8 @@ no_canary_symbols | static | hide_symbols | - | canary other than yes
 stack_protector_undone | all | compiled_with -fno-stack-protector | compiled without -fstack-protector-strong | -
 stack_protector_weak | all | compiled_with -fstack-protector | compiled without -fstack-protector-strong | -
 stack_clash_protection_undone | all | compiled_with -fno-stack-clash-protection | compiled without -fstack-clash-protection | -
+stack_clash_protection_undone_on_one_line | all | compiled_last_with -fno-stack-clash-protection | compiled without -fstack-clash-protection | -
+no_compile_line | all | compiled_nowhere | no compile line for src/main.cpp in * | -
 fortify_undone | all | compiled_with -U_FORTIFY_SOURCE | compiled without _FORTIFY_SOURCE=3 | -
 fortify_2 | all | compiled_with -D_FORTIFY_SOURCE=2 | compiled without _FORTIFY_SOURCE=3 | -
 fortify_without_a_level | all | compiled_with -D_FORTIFY_SOURCE | compiled without _FORTIFY_SOURCE=3 | -
