@@ -59,7 +59,7 @@ compile=$(grep -E '"command": .*src/main\.cpp(\\")?",?$' "$commands")
 # hand the preprocessor what -Wp, (a list) and -Xpreprocessor pass after
 # every -D and -U, wherever they stand; -D NAME and -U NAME are one flag.
 in_order() {
-  printf '%s\n' "$1" | tr ' ' '\n' | awk '
+  printf '%s\n' "$1" | tr -s ' ' '\n' | awk '
     passed { late[n++] = $0; passed = 0; next }
     /^-Xpreprocessor$/ { passed = 1; next }
     /^-Wp,/ { k = split(substr($0, 5), list, ","); for (i = 1; i <= k; i++) late[n++] = list[i]; next }
