@@ -29,8 +29,10 @@ esac
 mkdir -p "$scratch/home" "$scratch/tmp"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 # What the user's machine gives them, kept inside this test's folders, with
-# the suite's job count: cmake --install's DESTDIR stands for the system.
-export HOME="$scratch/home" TMPDIR="$scratch/tmp" DESTDIR="$work/destdir"
+# the suite's job count; DESTDIR, for cmake --install alone, stands for the
+# system.
+destdir=$work/destdir
+export HOME="$scratch/home" TMPDIR="$scratch/tmp"
 export DEB_BUILD_OPTIONS=parallel=$jobs RPM_BUILD_NCPUS=$jobs
 # As the README says, on Debian rpmbuild is given --nodeps.
 prelude=
@@ -67,7 +69,7 @@ while IFS= read -r line; do
     continue ;;
   esac
   echo "running: $line"
-  (cd "$copy" && sh -ec "$prelude
+  (cd "$copy" && case $line in *"cmake --install"*) export DESTDIR="$destdir" ;; esac && sh -ec "$prelude
 $line") </dev/null >"$work/$n.log" 2>&1 || { cat "$work/$n.log"; fail "\`$line\` failed"; continue; }
   cd "$copy"
   # What the README says each command makes.
@@ -77,7 +79,7 @@ $line") </dev/null >"$work/$n.log" 2>&1 || { cat "$work/$n.log"; fail "\`$line\`
   case $line in *"--preset package"*) checksums build/release/greet-*-Linux.tar.gz ;; esac
   case $line in *"--preset windows"*) checksums build/windows/greet-*-win32.zip build/windows/greet-*-win32-tests.zip ;; esac
   case $line in *"cmake --install"*)
-    set -- "$DESTDIR"/*/*/bin/greet
+    set -- "$destdir"/*/*/bin/greet
     has "$1" "${1%/bin/greet}/share/man/man1/greet.1.gz" "${1%/bin/greet}/share/doc/greet/copyright" \
       "${1%/bin/greet}/share/doc/greet/THIRD-PARTY-NOTICES"
     if [ -f "$1" ] && ! "$1" | is_the_line; then
