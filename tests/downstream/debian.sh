@@ -39,10 +39,10 @@ export TMPDIR="$top/tmp"
 native=$(dpkg --print-architecture)
 options="-us -uc -b"
 [ "$arch" = "$native" ] || options="$options -a$arch -Pcross,nocheck"
-# The parallelism stated, and written first in the log, as sbuild writes it:
+# The suite's job count, stated and written first in the log, as sbuild writes it:
 # blhc reads from it how far a compile line may stand from the line that
 # announces it.
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 echo "DEB_BUILD_OPTIONS=parallel=$jobs" >"$work/build.log"
 # shellcheck disable=SC2086 # the options are words
 (cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage $options) >>"$work/build.log" 2>&1 ||
