@@ -40,7 +40,7 @@ purl_of_another_version|[^:]*: purl .* names deb/debian/[^ ]*@1:|lib.purl = lib.
 greet_of_another_version|its subject is greet $version.1, not greet $version|bom.metadata.component.version += ".1"
 program_not_listed|the program bin/greet is not listed|bom.components = bom.components.filter((c) => c.type !== "file")
 not_depending_on_a_package|bin/greet does not depend on |bom.dependencies[1].dependsOn.pop()
-a_field_strict_1.6_does_not_have|not valid CycloneDX 1.6: .*additionalProperty.*arch|lib.arch = "amd64"
+a_field_cyclonedx_1.6_does_not_have|not valid CycloneDX 1.6: .*additionalProperty.*arch|lib.arch = "amd64"
 END
 [ "$failed" = 0 ] && echo "every wrong SBOM rejected for its reason"
 exit "$failed"
