@@ -13,7 +13,7 @@
 # anything of the run in CPack's staging folder.
 file(GLOB earlier "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip"
   "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip.sha256" "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig"
-  "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig.sha256" "${CPACK_TOPLEVEL_DIRECTORY}/*.zip")
+  "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig.sha256")
 # This run's signatures wait here for its packages.
 set(signatures ${CPACK_TOPLEVEL_DIRECTORY}/signatures)
 file(REMOVE_RECURSE ${earlier} ${signatures})
@@ -148,6 +148,7 @@ endfunction()
 file(MAKE_DIRECTORY ${signatures})
 greet_sign()
 if(refusal)
+  # CPack goes on to zip its staging folder, which is then empty.
   file(REMOVE_RECURSE ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages)
   # CMake's own error only stops CPack; the line before it is the reason.
   message(NOTICE "signing greet.exe failed: ${refusal}")
