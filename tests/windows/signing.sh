@@ -15,9 +15,10 @@
 # stops packaging with one line that says why, leaving no package or
 # signature, of the run before or its own, while a certificate with no
 # extended key usage signs.
-# usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3
+# The SBOM of the signed zip describes the signed greet.exe.
+# usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3 SBOM_MODULES
 set -u
-src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6
+src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6 modules=$7
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../the-line.sh"
 rm -rf "$work"
@@ -131,6 +132,8 @@ package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-c
 unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
 verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
 [ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
+sh "$here/../packages/check-sbom.sh" "$work/kit/greet-$version-win32.zip" "$unsigned/greet.exe.linked" "$version" \
+  "$modules" >"$work/sbom.log" || { cat "$work/sbom.log"; fail "the SBOM of the signed zip does not describe it"; }
 # Every file of the release has its checksum.
 for file in "$work/kit"/*.zip "$work/kit"/*.sig; do
   (cd "$work/kit" && sha256sum --status -c "${file##*/}.sha256") || fail "${file##*/} has no checksum that holds"
