@@ -57,7 +57,7 @@ while IFS='|' read -r how status said; do
   $pattern) [ "$seen" = "$status" ] || { echo "FAIL: $how: status $seen, expected $status"; failed=1; } ;;
   *)
     printf '%s\n' "$report"
-    echo "FAIL: $how: the kit did not say, alone: $said"
+    printf 'FAIL: %s: the kit did not say, alone: %s\n' "$how" "$said"
     failed=1
     ;;
   esac

@@ -113,7 +113,9 @@ const std::vector<Case> starts = {
     {.name = "cmd_metacharacters", .args = LR"(^ & | < > %PATH% %% !x! "&|" ^^)"},
     {.name = "command_line_near_limit", .args_near_limit = true},
     {.name = "empty_environment", .empty_environment = true},
-    {.name = "cmd_redirect_to_file", .out = Out::ThroughCmdToFile, .cmd = L"\"{greet}\" > \"{file}\" 2>> \"{err}\""},
+    {.name = "cmd_redirect_to_file",
+     .out = Out::ThroughCmdToFile,
+     .cmd = L"\"{greet}\" > \"{file}\" 2>> \"{err}\""},
     {.name = "cmd_append_twice",
      .out = Out::ThroughCmdToFile,
      .runs = 2,
@@ -439,7 +441,8 @@ DWORD helper(const Control& control)
     const auto say = [](const std::string& text) {
         const std::string said = text + "\n";
         DWORD written = 0;
-        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), said.data(), static_cast<DWORD>(said.size()), &written, nullptr);
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), said.data(), static_cast<DWORD>(said.size()), &written,
+                  nullptr);
     };
     const Pipe out = make_pipe();
     fill(out);
@@ -455,7 +458,8 @@ DWORD helper(const Control& control)
         say("greet.exe ended without blocking on the full pipe");
         return 0;
     }
-    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) == 0) {
+    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) ==
+        0) {
         say(failed(std::string("could not send ") + control.said + " to greet.exe"));
         return 0;
     }
@@ -484,8 +488,9 @@ TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
         GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
     const Control& control = GetParam();
     if (control.event == CTRL_BREAK_EVENT && under_wine())
-        GTEST_SKIP() << "Wine refuses to send CTRL_BREAK_EVENT (error 6), even to process group 0: Ctrl-Break "
-                        "is tested on Windows only";
+        GTEST_SKIP()
+            << "Wine refuses to send CTRL_BREAK_EVENT (error 6), even to process group 0: Ctrl-Break "
+               "is tested on Windows only";
     const std::wstring self = own_folder() + L"greet-tests.exe";
     const Job job;
     Pipe said = make_pipe();
@@ -576,10 +581,14 @@ private:
 // handler would end it with 0.
 BOOL WINAPI stopped(DWORD event)
 {
-    const char* said = event == CTRL_C_EVENT ? "Ctrl-C" : event == CTRL_BREAK_EVENT ? "Ctrl-Break" : "its console's end";
-    const std::string text = std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run\n";
+    const char* said = event == CTRL_C_EVENT ? "Ctrl-C"
+        : event == CTRL_BREAK_EVENT          ? "Ctrl-Break"
+                                             : "its console's end";
+    const std::string text =
+        std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
 }
@@ -633,12 +642,13 @@ int run_kit(int argc, wchar_t** argv)
     if (GetFileAttributesW(greet.c_str()) == INVALID_FILE_ATTRIBUTES)
         return broken(argc == 2 ? L"no greet.exe at " + greet
                                 : L"greet.exe is neither beside it, at " + beside + L", nor at " + extracted +
-                                    L", where Explorer extracts " + zip + L".zip beside this kit's zip. Unpack " +
-                                    zip + L".zip to either place, or name greet.exe: greet-tests.exe " +
-                                    L"C:\\path\\to\\greet.exe");
+                              L", where Explorer extracts " + zip + L".zip beside this kit's zip. Unpack " +
+                              zip + L".zip to either place, or name greet.exe: greet-tests.exe " +
+                              L"C:\\path\\to\\greet.exe");
     const std::wstring temp = temp_folder();
-    const Handle probe(CreateFileW((temp + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-probe").c_str(),
-                                   GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const Handle probe(
+        CreateFileW((temp + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-probe").c_str(),
+                    GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!probe.valid())
         return broken(L"%TEMP% (" + (temp.empty() ? L"none" : temp) + L") cannot be written, error " +
                       std::to_wstring(GetLastError()) + L": the cases keep their files there");
@@ -675,7 +685,8 @@ int wmain(int argc, wchar_t** argv)
 {
     if (argc == 4 && argv[1] == std::wstring(helper_option)) {
         greet = argv[3];
-        const auto control = std::ranges::find(controls, narrow(argv[2]), [](const Control& c) { return c.name; });
+        const auto control =
+            std::ranges::find(controls, narrow(argv[2]), [](const Control& c) { return c.name; });
         return control == controls.end() ? 2 : static_cast<int>(helper(*control));
     }
     // Alone on its console, as Explorer starts it: asked before any other

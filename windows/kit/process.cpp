@@ -10,17 +10,17 @@ namespace kit {
 
 namespace {
 
-SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 
-std::string drain(const Handle& file)
-{
-    std::string text;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) != 0 && n > 0)
-        text.append(buffer, n);
-    return text;
-}
+    std::string drain(const Handle& file)
+    {
+        std::string text;
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) != 0 && n > 0)
+            text.append(buffer, n);
+        return text;
+    }
 
 } // namespace
 
@@ -63,7 +63,8 @@ void fill(const Pipe& pipe)
         throw std::runtime_error(failed("could not fill a pipe without waiting"));
     const std::string filler(4096, 'x');
     DWORD written = 0;
-    while (WriteFile(pipe.write.get(), filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr) != 0 &&
+    while (WriteFile(pipe.write.get(), filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr) !=
+               0 &&
            written > 0) {}
     mode = PIPE_WAIT;
     if (SetNamedPipeHandleState(pipe.write.get(), &mode, nullptr, nullptr) == 0)
@@ -94,7 +95,8 @@ Read read_pipe(const Handle& pipe, DWORD since)
         }
         char buffer[4096];
         DWORD n = 0;
-        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 && GetLastError() != ERROR_MORE_DATA)
+        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 &&
+            GetLastError() != ERROR_MORE_DATA)
             return read;
         read.chunks.emplace_back(buffer, n);
     }
@@ -126,8 +128,8 @@ std::string read_file(const std::wstring& path)
 
 Handle open_file(const std::wstring& path, DWORD access, DWORD disposition)
 {
-    Handle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, disposition, 0,
-                            nullptr));
+    Handle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                            disposition, 0, nullptr));
     if (!file.valid())
         throw std::runtime_error(failed("could not open " + narrow(path)));
     return file;

@@ -29,8 +29,8 @@ SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 // The rows of the console's screen buffer down to its cursor, blanks dropped.
 std::wstring screen()
 {
-    const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(out, &info);
     std::wstring rows;
@@ -62,8 +62,8 @@ bool press_a_key(HANDLE process, DWORD id, const wchar_t* ready)
             continue;
         if (screen().find(L"Press a key") == std::wstring::npos)
             continue;
-        const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         INPUT_RECORD key[2]{};
         for (int i = 0; i < 2; ++i) {
             key[i].EventType = KEY_EVENT;
@@ -108,8 +108,8 @@ int wmain(int argc, wchar_t** argv)
             flags = CREATE_NEW_CONSOLE;
         }
         PROCESS_INFORMATION pi{};
-        if (CreateProcessW(nullptr, argv[i], nullptr, nullptr, mode != L"console", flags, nullptr, nullptr, &si,
-                           &pi) == 0) {
+        if (CreateProcessW(nullptr, argv[i], nullptr, nullptr, mode != L"console", flags, nullptr, nullptr,
+                           &si, &pi) == 0) {
             std::fwprintf(stderr, L"starter.exe: could not start %ls, error %lu\n", argv[i], GetLastError());
             return 2;
         }
@@ -127,9 +127,9 @@ int wmain(int argc, wchar_t** argv)
     if (mode == L"console")
         report += L"screen:\n" + screen();
     std::string bytes(static_cast<size_t>(report.size() * 4), '\0');
-    bytes.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, report.data(), static_cast<int>(report.size()),
-                                                         bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                                         nullptr)));
+    bytes.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, report.data(),
+                                                         static_cast<int>(report.size()), bytes.data(),
+                                                         static_cast<int>(bytes.size()), nullptr, nullptr)));
     FILE* file = _wfopen(argv[2], L"wb");
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return 2;
