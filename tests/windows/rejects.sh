@@ -9,7 +9,9 @@
 # kit in each broken environment of the second table: it must say in one line
 # what is wrong, with status 2; and the `inherits` double, shown a parent
 # that hands it one handle more (tests/windows/programs/starter.cpp), must
-# name it.
+# name it; and the kit stopped by a Ctrl-C on its console must say so, and
+# end with STATUS_CONTROL_C_EXIT (0xC000013A, whose low byte 58 Wine hands
+# Linux), never 0.
 # usage: rejects.sh KIT_EXE PROGRAMS_DIR WORK_DIR
 set -u
 kit=$1 programs=$2 work=$3
@@ -46,6 +48,9 @@ while IFS='|' read -r how status said; do
   alone) set -- 'C:\alone\greet-tests.exe' ;;
   relative_path) set -- cmd.exe /d /c "cd /d C:\\ && $kit_path nothere.exe" ;;
   leaky_parent) set -- "$programs/starter.exe" leaky 'C:\leaky.txt' "$programs/inherits.exe" ;;
+  stopped)
+    set -- "$programs/starter.exe" stop 'C:\stopped.txt' \
+      "$kit_path --gtest_filter=*pipe Z:$(printf '%s' "$programs/hang.exe" | tr / '\\')" ;;
   esac
   report=$("$here/wine.sh" "$@" </dev/null 2>&1)
   seen=$?
@@ -66,6 +71,7 @@ temp_not_writable|2|greet-tests.exe: %TEMP% (C:\nowhere\) cannot be written, err
 alone|2|greet-tests.exe: greet.exe is neither beside it, at C:\alone\greet.exe, nor at C:\greet-*-win32\greet-*-win32\greet.exe, where Explorer extracts *
 relative_path|2|greet-tests.exe: no greet.exe at C:\nothere.exe
 leaky_parent|0|Hello?inherited [1-9]* handles
+stopped|58|*?greet-tests.exe: stopped by Ctrl-C, before its cases had all run
 END
 sh "$here/wine-prefix.sh" end || failed=1
 [ "$failed" = 0 ] && echo "the kit rejected each wrong greet.exe and each broken environment, saying once what it was, and left nothing"

@@ -12,10 +12,17 @@
 //             report, written as it ends), the command must be waiting for a
 //             key, saying so on its console, and this program presses one;
 //   leaky:    its own standard handles, and every inheritable handle, one
-//             more among them.
-// usage: starter.exe console|detached|leaky REPORT COMMAND...
+//             more among them;
+//   stop:     on a console of its own, which the commands share, with this
+//             program's standard handles; once each has started a process,
+//             this program sends Ctrl-C to the console, as a user presses it,
+//             and stays.
+// It exits with the last command's status.
+// usage: starter.exe console|detached|leaky|stop REPORT COMMAND...
 //        starter.exe explorer REPORT READY COMMAND...
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -77,6 +84,25 @@ bool press_a_key(HANDLE process, DWORD id, const wchar_t* ready)
     }
 }
 
+BOOL WINAPI stay(DWORD) { return TRUE; }
+
+// In stop mode: once PROCESS has a child, or has ended.
+void wait_for_a_child(HANDLE process, DWORD id)
+{
+    while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof entry;
+        bool found = false;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more != 0 && !found;
+             more = Process32NextW(snapshot, &entry))
+            found = entry.th32ParentProcessID == id;
+        CloseHandle(snapshot);
+        if (found)
+            return;
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -84,12 +110,14 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     const int first = mode == L"explorer" ? 4 : 3;
     if (argc <= first) {
-        std::fputs("usage: starter.exe console|detached|leaky REPORT COMMAND...\n"
+        std::fputs("usage: starter.exe console|detached|leaky|stop REPORT COMMAND...\n"
                    "       starter.exe explorer REPORT READY COMMAND...\n",
                    stderr);
         return 2;
     }
-    if (mode == L"console") {
+    const HANDLE own_out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE own_err = GetStdHandle(STD_ERROR_HANDLE);
+    if (mode == L"console" || mode == L"stop") {
         FreeConsole();
         AllocConsole();
     }
@@ -106,6 +134,14 @@ int wmain(int argc, wchar_t** argv)
             si.hStdInput = si.hStdOutput = si.hStdError = nul;
         } else if (mode == L"explorer") {
             flags = CREATE_NEW_CONSOLE;
+        } else if (mode == L"stop") {
+            SetConsoleCtrlHandler(stay, TRUE);
+            for (HANDLE h : {own_out, own_err})
+                SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdInput = nul;
+            si.hStdOutput = own_out;
+            si.hStdError = own_err;
         }
         PROCESS_INFORMATION pi{};
         if (CreateProcessW(nullptr, argv[i], nullptr, nullptr, mode != L"console", flags, nullptr, nullptr,
@@ -115,12 +151,17 @@ int wmain(int argc, wchar_t** argv)
         }
         started.push_back(pi);
     }
+    if (mode == L"stop") {
+        for (const PROCESS_INFORMATION& pi : started)
+            wait_for_a_child(pi.hProcess, pi.dwProcessId);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    }
     std::wstring report;
+    DWORD code = 0;
     for (const PROCESS_INFORMATION& pi : started) {
         if (mode == L"explorer" && !press_a_key(pi.hProcess, pi.dwProcessId, argv[3]))
             report += L"ended without waiting for a key\n";
         WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
         report += L"status " + std::to_wstring(code) + L"\n";
     }
@@ -134,5 +175,5 @@ int wmain(int argc, wchar_t** argv)
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
         return 2;
     std::fclose(file);
-    return 0;
+    return static_cast<int>(code);
 }
