@@ -584,12 +584,8 @@ BOOL WINAPI stopped(DWORD event)
     const char* said = event == CTRL_C_EVENT ? "Ctrl-C"
         : event == CTRL_BREAK_EVENT          ? "Ctrl-Break"
                                              : "its console's end";
-    const std::string text =
-        std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
-              nullptr);
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    end_now(std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run\n",
+            static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace kit {
@@ -11,6 +12,10 @@ namespace kit {
 namespace {
 
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    // Held while a start is half done: a child made but not yet in its job would
+    // outlive this program's end, and this program's standard handles are
+    // another's.
+    std::mutex starting;
 
     std::string drain(const Handle& file)
     {
@@ -176,6 +181,7 @@ void Job::end() const
 
 Child start(const Launch& launch, const Job* job)
 {
+    const std::scoped_lock lock(starting);
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
     if (launch.hidden) {
@@ -224,6 +230,15 @@ Child start(const Launch& launch, const Job* job)
     if (job != nullptr)
         job->add(child.process.get());
     return child;
+}
+
+void end_now(const std::string& said, UINT code)
+{
+    const std::scoped_lock lock(starting);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), said.data(), static_cast<DWORD>(said.size()), &written,
+              nullptr);
+    TerminateProcess(GetCurrentProcess(), code);
 }
 
 bool wait_for(const Handle& process, DWORD ms, DWORD& code)

@@ -118,6 +118,9 @@ struct Child {
 // Started suspended until the caller resumes its thread, in JOB if one is
 // given (otherwise in the job of this program, if it is in one).
 Child start(const Launch& launch, const Job* job);
+// Ends this program with CODE, saying SAID on its error handle, once no start
+// is half done; the jobs end what it started.
+void end_now(const std::string& said, UINT code);
 // PROCESS's exit code, once it has ended within MS; false if it has not.
 bool wait_for(const Handle& process, DWORD ms, DWORD& code);
 
