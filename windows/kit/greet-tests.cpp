@@ -491,7 +491,7 @@ TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
         GTEST_SKIP()
             << "Wine refuses to send CTRL_BREAK_EVENT (error 6), even to process group 0: Ctrl-Break "
                "is tested on Windows only";
-    const std::wstring self = own_folder() + L"greet-tests.exe";
+    const std::wstring self = own_path();
     const Job job;
     Pipe said = make_pipe();
     Child child;

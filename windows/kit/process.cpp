@@ -307,13 +307,19 @@ Screen read_screen(const Handle& screen)
     return seen;
 }
 
-std::wstring own_folder()
+std::wstring own_path()
 {
     std::wstring self(MAX_PATH, L'\0');
     DWORD n = 0;
     while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
         self.resize(self.size() * 2);
     self.resize(n);
+    return self;
+}
+
+std::wstring own_folder()
+{
+    const std::wstring self = own_path();
     return self.substr(0, self.find_last_of(L'\\') + 1);
 }
 

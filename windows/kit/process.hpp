@@ -147,7 +147,8 @@ struct Screen {
 };
 Screen read_screen(const Handle& screen);
 
-// The folder that holds this program, with its last backslash.
+// This program's file, and the folder that holds it, with its last backslash.
+std::wstring own_path();
 std::wstring own_folder();
 // FOLDER, a path that ends in a backslash, with its last LEVELS folders left
 // out, never above its root.
