@@ -8,10 +8,13 @@
 # greet-tests.exe through cmd.exe from its folder, with Wine set to the
 # Windows VERSION (win7, win10), 32-bit or, with WINEARCH=win64, 64-bit.
 # Passes when no file name is in both zips with another content, and the kit
-# reports every case passed, exits 0 and leaves nothing in its prefix.
-# usage: kit.sh WINDOWS_BUILD_DIR WORK_DIR VERSION LAYOUT
+# reports every case passed, exits 0 and leaves nothing in its prefix. Then
+# the kit started as the table at the end says, by a parent of
+# PROGRAMS_DIR/starter.exe (tests/windows/programs/starter.cpp), each run
+# passing the cases it names.
+# usage: kit.sh WINDOWS_BUILD_DIR WORK_DIR VERSION LAYOUT PROGRAMS_DIR
 set -u
-build=$1 work=$2 version=$3 layout=$4
+build=$1 work=$2 version=$3 layout=$4 programs=$5
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/own-prefix.sh"
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
@@ -30,16 +33,60 @@ done
 done | grep . && exit 1
 if [ "$layout" = explorer ]; then
   cp -R "$work/$release" "$work/$release-tests" "$WINEPREFIX/drive_c/"
-  kit="C:\\$release-tests\\$release"
+  kit="C:\\$release-tests\\$release" unix_kit="$WINEPREFIX/drive_c/$release-tests/$release"
 else
   mkdir -p "$WINEPREFIX/drive_c/greet"
   cp -R "$work/$release/$release" "$work/$release-tests/$release" "$WINEPREFIX/drive_c/greet/"
-  kit="C:\\greet\\$release"
+  kit="C:\\greet\\$release" unix_kit="$WINEPREFIX/drive_c/greet/$release"
 fi
 "$here/wine.sh" cmd.exe /c "cd /d $kit && greet-tests.exe" </dev/null >"$work/report" 2>&1
 status=$?
 tr -d '\r' <"$work/report"
 grep -q '^\[  PASSED  \]' "$work/report" || { echo "FAIL: the kit did not report its cases passed"; exit 1; }
 [ "$status" = 0 ] || { echo "FAIL: greet-tests.exe exited with status $status"; exit 1; }
+
+# How a user starts the kit, and the cases that depend on it: a batch file on
+# a console, which goes on to its next line, and shows the report readable;
+# two kits at once on one console, both reporting; detached, as a scheduler
+# starts it, with NUL as its output; and from Explorer, on a console it alone
+# holds, where it waits for a key.
+failed=0
+while IFS='|' read -r how filter; do
+  out="$kit\\$how" xml="$kit\\$how.xml"
+  run="\"$kit\\greet-tests.exe\" --gtest_filter=$filter --gtest_output=xml:$xml"
+  kits=1
+  case $how in
+  batch)
+    printf '%s\r\n' "$run --gtest_color=yes" "echo after> \"$out.after\"" >"$unix_kit/batch.bat"
+    set -- console "cmd.exe /d /c \"$kit\\batch.bat\"" ;;
+  two_on_one_console)
+    kits=2
+    set -- console "$run" "$(printf '%s\n' "$run" | sed 's/\.xml$/-2.xml/')" ;;
+  detached) set -- detached "$run" ;;
+  explorer) set -- explorer "$xml" "$run" ;;
+  esac
+  mode=$1
+  shift
+  "$here/wine.sh" "$programs/starter.exe" "$mode" "$out.txt" "$@" </dev/null >"$work/$how.log" 2>&1
+  seen=$(tr -d '\r' <"$unix_kit/$how.txt" 2>/dev/null)
+  statuses=$(printf '%s\n' "$seen" | grep -c '^status 0$')
+  for report in "$unix_kit/$how"*.xml; do
+    grep -q 'failures="0"' "$report" 2>/dev/null || { echo "FAIL: $how: $report does not say no case failed"; failed=1; }
+  done
+  [ "$statuses" = "$kits" ] && ! printf '%s\n' "$seen" | grep -q 'without' ||
+    { printf '%s\n' "$seen"; cat "$work/$how.log"; echo "FAIL: $how: not every kit ended with status 0"; failed=1; }
+  case $how in
+  batch)
+    [ -f "$unix_kit/$how.after" ] || { echo "FAIL: batch: the batch file did not reach its next line"; failed=1; }
+    printf '%s\n' "$seen" | grep -q '^\[  PASSED  \] ' && ! printf '%s\n' "$seen" | grep -q '\[[0-9;]*m' ||
+      { printf '%s\n' "$seen"; echo "FAIL: batch: the console does not show a readable report"; failed=1; } ;;
+  esac
+done <<'END'
+batch|*ctrl_c:*console
+two_on_one_console|*ctrl_c:*console
+detached|*
+explorer|*console
+END
+[ "$failed" = 0 ] || exit 1
 sh "$here/wine-prefix.sh" end || exit 1
 echo "the kit passed under Wine as Windows $version (${WINEARCH:-win32}), unpacked as $layout"

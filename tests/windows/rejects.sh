@@ -5,7 +5,13 @@
 # wrong greet.exe of the table (tests/windows/programs/double.cpp): the kit
 # must fail it, with one line that says in words what greet.exe did and what
 # was expected, and leave nothing in the prefix. A row that says nothing is a
-# double that the kit must pass: it is wrong only where the kit is.
+# double that the kit must pass: it is wrong only where the kit is. Then the
+# kit in each broken environment of the second table: it must say in one line
+# what is wrong, with status 2; and the `inherits` double, shown a parent
+# that hands it one handle more (tests/windows/programs/starter.cpp), must
+# name it; and the kit stopped by a Ctrl-C on its console must say so, and
+# end with STATUS_CONTROL_C_EXIT (0xC000013A, whose low byte 58 Wine hands
+# Linux), never 0.
 # usage: rejects.sh KIT_EXE PROGRAMS_DIR WORK_DIR
 set -u
 kit=$1 programs=$2 work=$3
@@ -33,6 +39,40 @@ crash|appending_100_at_once|100 of 100 greet.exe crashed with the exception 0xC0
 leaves_child|pipe|greet.exe left 1 process running, ended by the test
 inherits|pipe|
 END
+kit_path="Z:$(printf '%s' "$kit" | tr / '\\')"
+mkdir -p "$WINEPREFIX/drive_c/alone"
+cp "$kit" "$WINEPREFIX/drive_c/alone/"
+while IFS='|' read -r how status said; do
+  case $how in
+  temp_not_writable) set -- cmd.exe /d /c "set TEMP=C:\\nowhere&& set TMP=C:\\nowhere&& $kit_path" ;;
+  alone) set -- 'C:\alone\greet-tests.exe' ;;
+  relative_path) set -- cmd.exe /d /c "cd /d C:\\ && $kit_path nothere.exe" ;;
+  leaky_parent) set -- "$programs/starter.exe" leaky 'C:\leaky.txt' "$programs/inherits.exe" ;;
+  stopped)
+    set -- "$programs/starter.exe" stop 'C:\stopped.txt' \
+      "$kit_path --gtest_filter=*pipe Z:$(printf '%s' "$programs/hang.exe" | tr / '\\')" ;;
+  esac
+  report=$("$here/wine.sh" "$@" </dev/null 2>&1)
+  seen=$?
+  report=$(printf '%s\n' "$report" | tr -d '\r')
+  # The row's words are a pattern, its backslashes the paths' own.
+  pattern=$(printf '%s\n' "$said" | sed 's/\\/\\\\/g')
+  # shellcheck disable=SC2254
+  case $report in
+  $pattern) [ "$seen" = "$status" ] || { echo "FAIL: $how: status $seen, expected $status"; failed=1; } ;;
+  *)
+    printf '%s\n' "$report"
+    printf 'FAIL: %s: the kit did not say, alone: %s\n' "$how" "$said"
+    failed=1
+    ;;
+  esac
+done <<'END'
+temp_not_writable|2|greet-tests.exe: %TEMP% (C:\nowhere\) cannot be written, error 3: the cases keep their files there
+alone|2|greet-tests.exe: greet.exe is neither beside it, at C:\alone\greet.exe, nor at C:\greet-*-win32\greet-*-win32\greet.exe, where Explorer extracts *
+relative_path|2|greet-tests.exe: no greet.exe at C:\nothere.exe
+leaky_parent|0|Hello?inherited [1-9]* handles
+stopped|58|*?greet-tests.exe: stopped by Ctrl-C, before its cases had all run
+END
 sh "$here/wine-prefix.sh" end || failed=1
-[ "$failed" = 0 ] && echo "the kit rejected each wrong greet.exe, saying once what it did, and left nothing"
+[ "$failed" = 0 ] && echo "the kit rejected each wrong greet.exe and each broken environment, saying once what it was, and left nothing"
 exit "$failed"

@@ -20,27 +20,28 @@ scratch, exe, commands, linked, version, licence, kit = sys.argv[1:]
 check_pe = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-pe.py")
 
 
-def image(change):
-    """A change of greet.exe's copy, parsed: CHANGE(pe) sets its fields."""
+def image(change, which="exe"):
+    """A change of the copy of greet.exe (or the kit, WHICH), parsed:
+    CHANGE(pe) sets its fields."""
     def make(files):
-        pe = pefile.PE(files["exe"])
+        pe = pefile.PE(files[which])
         change(pe)
-        pe.write(files["exe"] + ".new")
+        pe.write(files[which] + ".new")
         pe.close()
-        os.replace(files["exe"] + ".new", files["exe"])
+        os.replace(files[which] + ".new", files[which])
     return make
 
 
-def header(field, value):
+def header(field, value, which="exe"):
     def change(pe):
         holder = pe.FILE_HEADER if hasattr(pe.FILE_HEADER, field) else pe.OPTIONAL_HEADER
         setattr(holder, field, value(getattr(holder, field)))
-    return image(change)
+    return image(change, which)
 
 
-def flag(name, on):
+def flag(name, on, which="exe"):
     bit = pefile.DLL_CHARACTERISTICS["IMAGE_DLLCHARACTERISTICS_" + name]
-    return header("DllCharacteristics", lambda v: v | bit if on else v & ~bit)
+    return header("DllCharacteristics", lambda v: v | bit if on else v & ~bit, which)
 
 
 def replace(which, old, new, encoding="ascii"):
@@ -67,8 +68,8 @@ def appended(flag):
     return make
 
 
-def code_at_entry(code):
-    return image(lambda pe: pe.set_bytes_at_rva(pe.OPTIONAL_HEADER.AddressOfEntryPoint, code))
+def code_at_entry(code, which="exe"):
+    return image(lambda pe: pe.set_bytes_at_rva(pe.OPTIONAL_HEADER.AddressOfEntryPoint, code), which)
 
 
 @image
@@ -92,9 +93,12 @@ def resource_type(old, new):
     return image(change)
 
 
-@image
-def fixed_version(pe):
-    pe.VS_FIXEDFILEINFO[0].FileVersionLS += 1
+def fixed_version(name, which="exe"):
+    """The numeric NAME version one build further: 1.0.0.1, which shares 1.0.0."""
+    def change(pe):
+        fixed = pe.VS_FIXEDFILEINFO[0]
+        setattr(fixed, name + "VersionLS", getattr(fixed, name + "VersionLS") + 1)
+    return image(change, which)
 
 
 def winpthread(files):
@@ -132,10 +136,22 @@ table = [
      [r".*: the Subsystem version is \(5, 0\), not the manifest's oldest Windows, \(6, 0\)"]),
     ("no_manifest", resource_type("RT_MANIFEST", "RT_HTML"),
      [r".*: resources of the types .*, not only a manifest and a version", ".*: no manifest as resource 1 of type RT_MANIFEST"]),
-    ("numeric_version", fixed_version, [".*: the numeric FileVersion is not .*"]),
+    ("numeric_version", fixed_version("File"), [".*: the numeric FileVersion is not .*"]),
+    ("numeric_product_version", fixed_version("Product"), [".*greet.exe: the numeric ProductVersion is not .*"]),
     ("version_strings", replace("exe", "greet", "grEet", "utf-16-le"), [".*: the version strings are .*, not .*"]),
+    # The kit's own wrong rows: it is judged apart from greet.exe.
     ("kit_manifest", replace("kit", 'name="greet-tests"', 'name="greet-testz"'),
      [".*greet-tests.exe: the manifest does not name greet-tests"]),
+    ("kit_numeric_product_version", fixed_version("Product", "kit"),
+     [".*greet-tests.exe: the numeric ProductVersion is not .*"]),
+    ("kit_older_windows_in_header", header("MajorOperatingSystemVersion", lambda v: 5, "kit"),
+     [r".*greet-tests.exe: the OperatingSystem version is \(5, 0\), not the manifest's oldest Windows, \(6, 0\)"]),
+    ("kit_no_nx_compat", flag("NX_COMPAT", False, "kit"), [r".*greet-tests.exe: DLL characteristics are .*, not .*"]),
+    ("kit_not_terminal_server_aware", flag("TERMINAL_SERVER_AWARE", False, "kit"),
+     [r".*greet-tests.exe: DLL characteristics are .*, not .*"]),
+    ("kit_a_flag_more", flag("FORCE_INTEGRITY", True, "kit"), [r".*greet-tests.exe: DLL characteristics are .*, not .*"]),
+    ("kit_handler_at_fs_0", code_at_entry(b"\x64\xa1\0\0\0\0", "kit"),
+     [".*" + E("greet-tests.exe: code in the image registers a structured exception handler at fs:[0]")]),
     ("stack_protector_undone", appended("-fno-stack-protector"), [r"compiled without -fstack-protector-strong .*"]),
     ("fortify_undone", appended("-U_FORTIFY_SOURCE"), [r"compiled without -D_FORTIFY_SOURCE=2 .*"]),
     ("not_optimised", appended("-O0"), [r"compiled without -O2\|-O3\|-Os .*"]),

@@ -6,135 +6,30 @@
 // error handle, an end within the bound, and the exact bytes wherever they
 // land. It tests the greet.exe beside it (or in the folder of its own zip
 // beside this one's), or the one its argument names. Every greet.exe it
-// starts is ended when the case ends.
+// starts is ended when the case ends. The Win32 toolkit is process.cpp's.
+#include "process.hpp"
+
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
+
+using namespace kit;
 
 namespace {
 
 // The greet.exe under test, as main finds it.
 std::wstring greet;
 const std::string line = "Hello\r\n";
-// Not a timing requirement: only what tells a hang from an end.
-constexpr DWORD bound_ms = 60000;
 // Set once a greet.exe has outlived the bound: the cases after it are not
 // run, as each would wait as long again.
 bool hung = false;
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept
-    {
-        reset();
-        h_ = std::exchange(other.h_, nullptr);
-        return *this;
-    }
-    ~Handle() { reset(); }
-    [[nodiscard]] HANDLE get() const { return h_; }
-    void reset()
-    {
-        if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE)
-            CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-private:
-    HANDLE h_ = nullptr;
-};
-
-SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-
-struct Pipe {
-    Handle read, write; // the write end is inheritable
-};
-
-Pipe make_pipe()
-{
-    HANDLE r = nullptr;
-    HANDLE w = nullptr;
-    if (CreatePipe(&r, &w, &inheritable, 0) == 0)
-        throw std::runtime_error("could not make a pipe, error " + std::to_string(GetLastError()));
-    SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
-    return {Handle(r), Handle(w)};
-}
-
-// Reads a file to its end.
-std::string drain(const Handle& file)
-{
-    std::string text;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) != 0 && n > 0)
-        text.append(buffer, n);
-    return text;
-}
-
-// What a pipe holds once its every writer has gone, one string for each read
-// (for a message-mode pipe, each message); read until the bound, counted
-// from SINCE, at most: a writer that outlives it leaves the pipe open.
-struct Read {
-    std::vector<std::string> chunks;
-    bool open = false;
-    [[nodiscard]] std::string text() const
-    {
-        std::string all;
-        for (const std::string& chunk : chunks)
-            all += chunk;
-        return all;
-    }
-};
-
-Read read_pipe(const Handle& pipe, DWORD since)
-{
-    Read read;
-    for (;;) {
-        DWORD available = 0;
-        if (PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr) == 0)
-            return read;
-        if (available == 0) {
-            read.open = GetTickCount() - since >= bound_ms;
-            if (read.open)
-                return read;
-            Sleep(1);
-            continue;
-        }
-        char buffer[4096];
-        DWORD n = 0;
-        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 &&
-            GetLastError() != ERROR_MORE_DATA)
-            return read;
-        read.chunks.emplace_back(buffer, n);
-    }
-}
-
-std::wstring widen(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::string narrow(const std::wstring& text)
-{
-    std::string bytes(
-        static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                        nullptr);
-    bytes.pop_back();
-    return bytes;
-}
 
 // TEXT as a C string literal would write it, for the messages.
 std::string escaped(const std::string& text)
@@ -157,40 +52,14 @@ std::string escaped(const std::string& text)
     return out + "\"";
 }
 
-// A file of the case in %TEMP%, removed when the case ends however it ends.
-class TempFile {
-public:
-    explicit TempFile(const char* name)
-    {
-        wchar_t dir[MAX_PATH];
-        GetTempPathW(MAX_PATH, dir);
-        path = std::wstring(dir) + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + widen(name);
-        DeleteFileW(path.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() { DeleteFileW(path.c_str()); }
-    std::wstring path;
-};
-
-std::string read_file(const std::wstring& path)
+std::string hex(DWORD code)
 {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
-        return "(no file)";
-    return drain(file);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", code);
+    return text;
 }
 
-Handle open_file(const std::wstring& path, DWORD access, DWORD disposition)
-{
-    Handle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                            disposition, 0, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("could not open " + narrow(path) + ", error " +
-                                 std::to_string(GetLastError()));
-    return file;
-}
+std::wstring in_quotes(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 enum class Out {
     Pipe,             // an anonymous pipe, read after the end
@@ -216,7 +85,8 @@ struct Case {
     int at_once = 1;    // started together, released at one moment
     DWORD creation = 0; // creation flags beyond those every case has
     bool empty_environment = false;
-    // Through cmd.exe /c: the command, with {greet} and {file} filled in.
+    // Through cmd.exe /c: the command, with {greet}, {file} and {err} (where
+    // greet.exe's error output goes, apart from cmd.exe's) filled in.
     const wchar_t* cmd = nullptr;
     // How many lines land where the test can read them.
     int lines = 1;
@@ -243,14 +113,16 @@ const std::vector<Case> starts = {
     {.name = "cmd_metacharacters", .args = LR"(^ & | < > %PATH% %% !x! "&|" ^^)"},
     {.name = "command_line_near_limit", .args_near_limit = true},
     {.name = "empty_environment", .empty_environment = true},
-    {.name = "cmd_redirect_to_file", .out = Out::ThroughCmdToFile, .cmd = L"\"{greet}\" > \"{file}\""},
+    {.name = "cmd_redirect_to_file",
+     .out = Out::ThroughCmdToFile,
+     .cmd = L"\"{greet}\" > \"{file}\" 2>> \"{err}\""},
     {.name = "cmd_append_twice",
      .out = Out::ThroughCmdToFile,
      .runs = 2,
-     .cmd = L"\"{greet}\" >> \"{file}\"",
+     .cmd = L"\"{greet}\" >> \"{file}\" 2>> \"{err}\"",
      .lines = 2},
-    {.name = "cmd_redirect_to_nul", .cmd = L"\"{greet}\" > NUL", .lines = 0},
-    {.name = "cmd_pipe_to_more", .cmd = L"\"{greet}\" | more"},
+    {.name = "cmd_redirect_to_nul", .cmd = L"\"{greet}\" > NUL 2>> \"{err}\"", .lines = 0},
+    {.name = "cmd_pipe_to_more", .cmd = L"\"{greet}\" 2>> \"{err}\" | more"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -262,173 +134,29 @@ std::wstring replace(std::wstring text, const std::wstring& what, const std::wst
     return text;
 }
 
-// The command interpreter, as Windows names it for programs.
-std::wstring cmd_exe()
+// How one run of case C starts, with OUT and ERR as its output.
+Launch launch(const Case& c, const std::wstring& file, const std::wstring& err_file, HANDLE out, HANDLE err)
 {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableW(L"ComSpec", path, MAX_PATH);
-    if (n > 0 && n < MAX_PATH)
-        return path;
-    GetSystemDirectoryW(path, MAX_PATH);
-    return std::wstring(path) + L"\\cmd.exe";
-}
-
-// The greet.exe of a case, and what they start, in a job object: whatever
-// is still running when the case ends is ended with it, and with this
-// program if it is ended first. A crash in it ends the process at once, with
-// no dialog to wait for.
-class Job {
-public:
-    Job() : job_(CreateJobObjectW(nullptr, nullptr))
-    {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags =
-            JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-        if (job_.get() == nullptr ||
-            SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) ==
-                0)
-            throw std::runtime_error("could not make a job object, error " + std::to_string(GetLastError()));
-    }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-    ~Job() { end(); }
-    void add(HANDLE process)
-    {
-        if (AssignProcessToJobObject(job_.get(), process) == 0)
-            throw std::runtime_error("could not put greet.exe in a job object, error " +
-                                     std::to_string(GetLastError()));
-    }
-    // How many processes of the job are running, once those about to end
-    // have had a moment to.
-    [[nodiscard]] DWORD running() const
-    {
-        const DWORD since = GetTickCount();
-        while (active() > 0 && GetTickCount() - since < 5000)
-            Sleep(10);
-        return active();
-    }
-    // Ends every process of the job, and waits for them to be gone, so that
-    // their files can be removed and their pipes are closed.
-    void end() const
-    {
-        TerminateJobObject(job_.get(), 1);
-        const DWORD since = GetTickCount();
-        while (active() > 0 && GetTickCount() - since < bound_ms)
-            Sleep(10);
-    }
-
-private:
-    [[nodiscard]] DWORD active() const
-    {
-        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
-        QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &info, sizeof info,
-                                  nullptr);
-        return info.ActiveProcesses;
-    }
-    Handle job_;
-};
-
-struct Child {
-    Handle process, thread;
-};
-
-// Starts one run in JOB, suspended until the caller resumes its thread.
-Child start(const Case& c, const std::wstring& file, HANDLE out, HANDLE err, Job& job)
-{
-    std::wstring application = greet;
-    std::wstring command = L"\"" + greet + L"\"";
+    Launch l{.application = greet,
+             .command = in_quotes(greet),
+             .creation = c.creation,
+             .empty_environment = c.empty_environment,
+             .in = c.out == Out::InvalidHandles ? INVALID_HANDLE_VALUE : nullptr,
+             .out = out,
+             .err = err};
     if (!c.args.empty())
-        command += L" " + c.args;
+        l.command += L" " + c.args;
     if (c.args_near_limit)
-        command += L" " + std::wstring(32767 - 1 - (command.size() + 1), L'a');
+        l.command += L" " + std::wstring(32767 - 1 - (l.command.size() + 1), L'a');
     if (c.cmd != nullptr) {
-        application = cmd_exe();
-        command = L"cmd.exe /d /c \"" + replace(replace(c.cmd, L"{greet}", greet), L"{file}", file) + L"\"";
+        l.application = cmd_exe();
+        l.command = L"cmd.exe /d /c \"" +
+            replace(replace(replace(c.cmd, L"{greet}", greet), L"{file}", file), L"{err}", err_file) + L"\"";
     }
-
-    // On the console, greet.exe gets its standard handles from this
-    // program's, as a command typed at a prompt gets the prompt's; otherwise
-    // the ones the case gives, and it inherits those alone.
-    const bool console = c.out == Out::Console;
-    STARTUPINFOEXW si{};
-    si.StartupInfo.cb = sizeof si;
-    std::vector<HANDLE> inherited;
-    if (!console) {
-        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-        si.StartupInfo.hStdInput = c.out == Out::InvalidHandles ? INVALID_HANDLE_VALUE : nullptr;
-        si.StartupInfo.hStdOutput = out;
-        si.StartupInfo.hStdError = err;
-        for (HANDLE h : {out, err})
-            if (h != nullptr && h != INVALID_HANDLE_VALUE && std::ranges::count(inherited, h) == 0)
-                inherited.push_back(h);
-    }
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::vector<char> attributes(size);
-    si.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-    InitializeProcThreadAttributeList(si.lpAttributeList, 1, 0, &size);
-    const std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
-        si.lpAttributeList, DeleteProcThreadAttributeList);
-    if (!inherited.empty())
-        UpdateProcThreadAttribute(si.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
-                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr);
-    const HANDLE own_out = GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE own_err = GetStdHandle(STD_ERROR_HANDLE);
-    if (console) {
-        SetStdHandle(STD_OUTPUT_HANDLE, out);
-        SetStdHandle(STD_ERROR_HANDLE, out);
-    }
-    wchar_t empty_environment[] = {L'\0', L'\0'};
-    PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(
-        application.c_str(), command.data(), nullptr, nullptr, inherited.empty() ? FALSE : TRUE,
-        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | c.creation,
-        c.empty_environment ? empty_environment : nullptr, nullptr, &si.StartupInfo, &pi);
-    const DWORD error = GetLastError();
-    SetStdHandle(STD_OUTPUT_HANDLE, own_out);
-    SetStdHandle(STD_ERROR_HANDLE, own_err);
-    if (started == 0)
-        throw std::runtime_error("could not start " + narrow(application) + ", error " +
-                                 std::to_string(error));
-    Child child{Handle(pi.hProcess), Handle(pi.hThread)};
-    job.add(child.process.get());
-    return child;
+    if (c.out == Out::Console)
+        l.screen = out;
+    return l;
 }
-
-// A screen buffer of this program's console, blank, for greet.exe to write
-// to as to a command prompt's; the one the user sees stays as it is.
-Handle new_screen()
-{
-    return Handle(CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr));
-}
-
-// The screen buffer's rows above its cursor, and where the cursor stands.
-struct Screen {
-    std::vector<std::wstring> rows;
-    COORD cursor{};
-};
-
-Screen read_screen(const Handle& screen)
-{
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(screen.get(), &info);
-    Screen seen{{}, info.dwCursorPosition};
-    for (SHORT y = 0; y < info.dwCursorPosition.Y; ++y) {
-        std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
-        DWORD read = 0;
-        ReadConsoleOutputCharacterW(screen.get(), row.data(), static_cast<DWORD>(row.size()), {0, y}, &read);
-        row.resize(read);
-        row.erase(row.find_last_not_of(L' ') + 1);
-        seen.rows.push_back(row);
-    }
-    return seen;
-}
-
-// Wine's ntdll exports its version; Windows' does not.
-bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-class Parent : public testing::TestWithParam<Case> {};
 
 // What the greet.exe of a case did, said once each: how many exited with
 // each code, and how many were still running at the bound.
@@ -456,17 +184,13 @@ void report(const Ends& ends)
         ADD_FAILURE() << of(ends.still_running, ends.started) << " still running after " << bound_ms / 1000
                       << " s, ended by the test";
     for (const auto& [code, count] : ends.codes) {
-        if (code == 0)
-            continue;
         // An exception's code has its two highest bits set (0xC0000005).
-        char hex[16] = "";
-        std::snprintf(hex, sizeof hex, "0x%08lX", code);
         if ((code & 0xC0000000) == 0xC0000000)
-            ADD_FAILURE() << of(count, ends.started) << " crashed with the exception " << hex
+            ADD_FAILURE() << of(count, ends.started) << " crashed with the exception " << hex(code)
                           << ", expected exit 0";
-        else
+        else if (code != 0)
             ADD_FAILURE() << of(count, ends.started) << " exited with " << code
-                          << (code > 0xffff ? " (" + std::string(hex) + ")" : "") << ", expected 0";
+                          << (code > 0xffff ? " (" + hex(code) + ")" : "") << ", expected 0";
     }
     if (ends.left_running > 0)
         ADD_FAILURE() << "greet.exe left " << ends.left_running << " process"
@@ -482,16 +206,116 @@ void wait(const std::vector<Child>& children, DWORD since, Ends& ends)
     for (const Child& child : children) {
         ++ends.started;
         const DWORD spent = GetTickCount() - since;
-        if (WaitForSingleObject(child.process.get(), spent < bound_ms ? bound_ms - spent : 0) !=
-            WAIT_OBJECT_0) {
+        DWORD code = 0;
+        if (wait_for(child.process, spent < bound_ms ? bound_ms - spent : 0, code)) {
+            ++ends.codes[code];
+        } else {
             ++ends.still_running;
             hung = true;
-            continue;
         }
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(child.process.get(), &code);
-        ++ends.codes[code];
     }
+}
+
+// Where a case's greet.exe write, made for the case: the file of its
+// name in %TEMP%, and the console screen buffer of the console cases.
+struct Place {
+    explicit Place(const Case& c) : file(c.name), err_file(std::string(c.name) + "-err")
+    {
+        if (c.out == Out::ReadOnlyFile)
+            open_file(file.path, GENERIC_WRITE, CREATE_NEW);
+        if (c.out == Out::Console)
+            screen = new_screen();
+    }
+    const TempFile file, err_file;
+    Handle screen;
+};
+
+// What landed where the test reads it, over the runs of a case.
+struct Landed {
+    std::string piped, errors, cmd_errors;
+    std::vector<std::string> messages;
+};
+
+// One run of case C: its greet.exe started at once, let go together, and
+// waited for; what they left running ended; then their pipes read.
+void run(const Case& c, const Place& place, const Job& job, Ends& ends, Landed& landed)
+{
+    Pipe out = make_pipe();
+    Pipe err = make_pipe();
+    Handle message_pipe;
+    Handle child_out;
+    switch (c.out) {
+    case Out::Pipe:
+    case Out::ThroughCmdToFile:
+        child_out = std::move(out.write);
+        break;
+    case Out::BrokenPipe:
+        child_out = std::move(out.write);
+        out.read.reset();
+        break;
+    case Out::Nul:
+        child_out = open_file(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
+        break;
+    case Out::ReadOnlyFile:
+        child_out = open_file(place.file.path, GENERIC_READ, OPEN_EXISTING);
+        break;
+    case Out::AppendFile:
+        child_out = open_file(place.file.path, FILE_APPEND_DATA, OPEN_ALWAYS);
+        break;
+    case Out::MessagePipe: {
+        const std::wstring name = L"\\\\.\\pipe\\greet-" + std::to_wstring(GetCurrentProcessId());
+        message_pipe = Handle(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
+                                               PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 4096,
+                                               4096, 0, nullptr));
+        if (!message_pipe.valid())
+            throw std::runtime_error(failed("could not make a message-mode pipe"));
+        child_out = open_file(name, GENERIC_WRITE, OPEN_EXISTING);
+        break;
+    }
+    case Out::InvalidHandles:
+        child_out = Handle(INVALID_HANDLE_VALUE);
+        break;
+    case Out::Console:
+    case Out::NoHandles:
+        break;
+    }
+    const bool has_err = c.out != Out::NoHandles && c.out != Out::InvalidHandles;
+    const HANDLE child_err = has_err ? err.write.get() : child_out.get();
+
+    std::vector<Child> children;
+    for (int i = 0; i < c.at_once; ++i) {
+        Handle own_out;
+        if (c.out == Out::AppendFile && i > 0)
+            own_out = open_file(place.file.path, FILE_APPEND_DATA, OPEN_ALWAYS);
+        const HANDLE to = c.out == Out::Console ? place.screen.get()
+            : own_out.valid()                   ? own_out.get()
+                                                : child_out.get();
+        children.push_back(start(launch(c, place.file.path, place.err_file.path, to, child_err), &job));
+    }
+    const DWORD since = GetTickCount();
+    for (const Child& child : children)
+        ResumeThread(child.thread.get());
+    child_out.reset();
+    err.write.reset();
+    out.write.reset();
+    wait(children, since, ends);
+    // What greet.exe left running is ended before its pipes are read.
+    const auto still = static_cast<DWORD>(ends.still_running);
+    ends.left_running += std::max(job.running(), still) - still;
+    job.end();
+    if (ends.still_running > 0)
+        return;
+
+    const auto take = [&](const Handle& pipe) {
+        Read read = read_pipe(pipe, since);
+        ends.pipe_open = ends.pipe_open || read.open;
+        return read;
+    };
+    if (c.out == Out::MessagePipe)
+        landed.messages = take(message_pipe).chunks;
+    if (out.read.valid())
+        landed.piped += take(out.read).text();
+    (c.cmd != nullptr ? landed.cmd_errors : landed.errors) += take(err.read).text();
 }
 
 void expect_text(const std::string& seen, const std::string& expected, const char* where)
@@ -500,117 +324,15 @@ void expect_text(const std::string& seen, const std::string& expected, const cha
         ADD_FAILURE() << where << " holds " << escaped(seen) << ", expected " << escaped(expected);
 }
 
-TEST_P(Parent, WritesOneLineAndExitsZero)
+// What case C expects where its lines land, against what is there.
+void check_landed(const Case& c, const Place& place, const Landed& landed)
 {
-    if (hung)
-        GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
-    const Case& c = GetParam();
-    // Declared first, so removed last: once the job has ended every run.
-    const TempFile file(c.name);
-    if (c.out == Out::ReadOnlyFile)
-        open_file(file.path, GENERIC_WRITE, CREATE_NEW);
-    Handle screen;
-    if (c.out == Out::Console) {
-        screen = new_screen();
-        ASSERT_NE(screen.get(), INVALID_HANDLE_VALUE) << "could not make a console screen buffer";
-    }
-    Job job;
-
-    std::string piped;
-    std::string errors;
-    std::vector<std::string> messages;
-    Ends ends;
-    for (int run = 0; run < c.runs && ends.still_running == 0; ++run) {
-        Pipe out = make_pipe();
-        Pipe err = make_pipe();
-        Handle message_pipe;
-        Handle child_out;
-        switch (c.out) {
-        case Out::Pipe:
-        case Out::ThroughCmdToFile:
-            child_out = std::move(out.write);
-            break;
-        case Out::BrokenPipe:
-            child_out = std::move(out.write);
-            out.read.reset();
-            break;
-        case Out::Nul:
-            child_out = open_file(L"NUL", GENERIC_WRITE, OPEN_EXISTING);
-            break;
-        case Out::ReadOnlyFile:
-            child_out = open_file(file.path, GENERIC_READ, OPEN_EXISTING);
-            break;
-        case Out::AppendFile:
-            child_out = open_file(file.path, FILE_APPEND_DATA, OPEN_ALWAYS);
-            break;
-        case Out::MessagePipe: {
-            const std::wstring name = L"\\\\.\\pipe\\greet-" + std::to_wstring(GetCurrentProcessId());
-            message_pipe = Handle(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND,
-                                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1,
-                                                   4096, 4096, 0, nullptr));
-            ASSERT_NE(message_pipe.get(), INVALID_HANDLE_VALUE) << "could not make a message-mode pipe";
-            child_out = open_file(name, GENERIC_WRITE, OPEN_EXISTING);
-            break;
-        }
-        case Out::InvalidHandles:
-            child_out = Handle(INVALID_HANDLE_VALUE);
-            break;
-        case Out::Console:
-        case Out::NoHandles:
-            break;
-        }
-        const bool has_err = c.out != Out::NoHandles && c.out != Out::InvalidHandles;
-        HANDLE child_err = has_err ? err.write.get() : child_out.get();
-
-        // All the runs of a round are made first, then let go together.
-        std::vector<Child> children;
-        children.reserve(static_cast<size_t>(c.at_once));
-        for (int i = 0; i < c.at_once; ++i) {
-            Handle own_out;
-            if (c.out == Out::AppendFile && i > 0)
-                own_out = open_file(file.path, FILE_APPEND_DATA, OPEN_ALWAYS);
-            children.push_back(start(c, file.path,
-                                     c.out == Out::Console          ? screen.get()
-                                         : own_out.get() != nullptr ? own_out.get()
-                                                                    : child_out.get(),
-                                     child_err, job));
-        }
-        const DWORD since = GetTickCount();
-        for (const Child& child : children)
-            ResumeThread(child.thread.get());
-        child_out.reset();
-        err.write.reset();
-        out.write.reset();
-        wait(children, since, ends);
-        // What greet.exe left running is ended before its pipes are read.
-        ends.left_running += std::max(job.running(), static_cast<DWORD>(ends.still_running)) -
-            static_cast<DWORD>(ends.still_running);
-        job.end();
-        if (ends.still_running > 0)
-            break;
-
-        const auto take = [&](const Handle& pipe) {
-            Read read = read_pipe(pipe, since);
-            ends.pipe_open = ends.pipe_open || read.open;
-            return read;
-        };
-        if (c.out == Out::MessagePipe)
-            messages = take(message_pipe).chunks;
-        if (out.read.get() != nullptr)
-            piped += take(out.read).text();
-        errors += take(err.read).text();
-    }
-    report(ends);
-    if (ends.still_running > 0)
-        return;
-    if (!errors.empty())
-        ADD_FAILURE() << "greet.exe wrote " << escaped(errors) << " to its error handle, expected nothing";
-
     std::string expected;
     for (int i = 0; i < c.lines; ++i)
         expected += line;
-    if (c.out == Out::Console) {
-        const Screen seen = read_screen(screen);
+    switch (c.out) {
+    case Out::Console: {
+        const Screen seen = read_screen(place.screen);
         const std::vector<std::wstring> rows(static_cast<size_t>(c.lines), L"Hello");
         if (seen.rows != rows || seen.cursor.X != 0) {
             std::string shown;
@@ -620,40 +342,69 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
                           << seen.cursor.X << ", expected " << c.lines
                           << " rows of Hello and the cursor at the start of the next:" << shown;
         }
-    } else if (c.out == Out::AppendFile || c.out == Out::ReadOnlyFile || c.out == Out::ThroughCmdToFile) {
-        const std::string text = read_file(file.path);
+        return;
+    }
+    case Out::AppendFile:
+    case Out::ReadOnlyFile:
+    case Out::ThroughCmdToFile: {
+        const std::string text = read_file(place.file.path);
         // Windows appends each write to a FILE_APPEND_DATA handle at the end
         // of the file at once. Wine reads the file's size and then writes at
         // that offset (pwrite), so runs that write together overwrite one
         // another's line. The check stays whole; Wine's loss is reported.
         if (c.at_once > 1 && under_wine() && text != expected && text.size() < expected.size() &&
-            text == expected.substr(0, text.size()) && !HasFailure()) {
+            text == expected.substr(0, text.size()) && !testing::Test::HasFailure()) {
             GTEST_SKIP() << "Wine appends by offset, not atomically as Windows does: "
                          << (expected.size() - text.size()) / line.size() << " of " << c.at_once
                          << " lines overwritten";
         }
         expect_text(text, expected, "the file");
-    } else if (c.out == Out::MessagePipe) {
-        if (messages != std::vector<std::string>{line}) {
+        return;
+    }
+    case Out::MessagePipe:
+        if (landed.messages != std::vector<std::string>{line}) {
             std::string shown;
-            for (const std::string& message : messages)
+            for (const std::string& message : landed.messages)
                 shown += " " + escaped(message);
-            ADD_FAILURE() << "the line came in " << messages.size() << " messages," << shown
+            ADD_FAILURE() << "the line came in " << landed.messages.size() << " messages," << shown
                           << ", expected one: " << escaped(line);
         }
-    } else {
-        expect_text(piped, expected, "the pipe");
+        return;
+    default:
+        expect_text(landed.piped, expected, "the pipe");
     }
 }
 
-// Set while a case's Ctrl-C is on its way to this program too, which the
-// handler then swallows, once; any other Ctrl-C ends this program as usual.
-std::atomic<bool> swallow_ctrl_c{false};
+class Parent : public testing::TestWithParam<Case> {};
 
-BOOL WINAPI swallow_own_ctrl_c(DWORD event)
+TEST_P(Parent, WritesOneLineAndExitsZero)
 {
-    return event == CTRL_C_EVENT && swallow_ctrl_c.exchange(false) ? TRUE : FALSE;
+    if (hung)
+        GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
+    const Case& c = GetParam();
+    // Made first, so removed last: once the job has ended every run.
+    const Place place(c);
+    const Job job;
+    Ends ends;
+    Landed landed;
+    for (int i = 0; i < c.runs && ends.still_running == 0; ++i)
+        run(c, place, job, ends, landed);
+    report(ends);
+    if (ends.still_running > 0)
+        return;
+    std::string errors = landed.errors;
+    if (c.cmd != nullptr && GetFileAttributesW(place.err_file.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        errors += read_file(place.err_file.path);
+    if (!errors.empty())
+        ADD_FAILURE() << "greet.exe wrote " << escaped(errors) << " to its error handle, expected nothing";
+    if (!landed.cmd_errors.empty())
+        ADD_FAILURE() << "cmd.exe wrote " << escaped(landed.cmd_errors)
+                      << " to its error handle, running greet.exe";
+    check_landed(c, place, landed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Start, Parent, testing::ValuesIn(starts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Control {
     const char* name;
@@ -664,69 +415,116 @@ struct Control {
     bool own_group;
 };
 
+const std::vector<Control> controls = {
+    {"ctrl_c", "Ctrl-C", CTRL_C_EVENT, false},
+    {"ctrl_break", "Ctrl-Break", CTRL_BREAK_EVENT, true},
+};
+
 void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
+
+// The helper's exit codes beyond 0, when it has judged greet.exe.
+constexpr DWORD helper_hung = 3;
+const wchar_t* const helper_option = L"--in-a-console-of-its-own";
+
+BOOL WINAPI stay(DWORD) { return TRUE; }
+
+// Run as this program with helper_option, alone on a console made for the
+// case: starts greet.exe blocked on a full pipe there, and sends CONTROL to
+// the console, which holds this helper and greet.exe alone. What greet.exe
+// did wrong it writes as lines on its output.
+DWORD helper(const Control& control)
+{
+    // Ctrl-C reaches this helper too, which stays; greet.exe gets a console
+    // where Ctrl-C is not ignored, whatever the kit's parent asked.
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(stay, TRUE);
+    const auto say = [](const std::string& text) {
+        const std::string said = text + "\n";
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), said.data(), static_cast<DWORD>(said.size()), &written,
+                  nullptr);
+    };
+    const Pipe out = make_pipe();
+    fill(out);
+    const Child child = start({.application = greet,
+                               .command = in_quotes(greet),
+                               .creation = control.own_group ? DWORD{CREATE_NEW_PROCESS_GROUP} : 0,
+                               .out = out.write.get(),
+                               .err = out.write.get()},
+                              nullptr);
+    ResumeThread(child.thread.get());
+    DWORD code = 0;
+    if (wait_for(child.process, 2000, code)) {
+        say("greet.exe ended without blocking on the full pipe");
+        return 0;
+    }
+    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) ==
+        0) {
+        say(failed(std::string("could not send ") + control.said + " to greet.exe"));
+        return 0;
+    }
+    if (!wait_for(child.process, bound_ms, code)) {
+        say("greet.exe still running " + std::to_string(bound_ms / 1000) + " s after " + control.said +
+            ", ended by the test");
+        return helper_hung;
+    }
+    if (code != static_cast<DWORD>(STATUS_CONTROL_C_EXIT))
+        say("greet.exe exited with " + std::to_string(code) + " after " + control.said + ", expected " +
+            std::to_string(STATUS_CONTROL_C_EXIT) + " (0xC000013A, STATUS_CONTROL_C_EXIT)");
+    return 0;
+}
 
 class Ending : public testing::TestWithParam<Control> {};
 
 // A console program blocked writing to a pipe that nobody reads is ended by
 // a console control event with STATUS_CONTROL_C_EXIT: Ctrl-C, as a user's
 // reaches every process of the console, and Ctrl-Break, as a service manager
-// sends it to one process group.
+// sends it to one process group. Each is sent on a console made for the
+// case, hidden, where nothing else runs: the kit's own console may be its
+// user's, shared with the batch file or the other programs that run there.
 TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
 {
     if (hung)
         GTEST_FAIL() << "not run: a greet.exe of an earlier case did not end";
     const Control& control = GetParam();
-    Job job;
-    Pipe out = make_pipe();
-    // Filled without waiting, then waiting again for greet.exe.
-    DWORD mode = PIPE_NOWAIT;
-    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0)
-        << "could not fill the pipe without waiting";
-    const std::string filler(4096, 'x');
-    DWORD written = 0;
-    while (WriteFile(out.write.get(), filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr) !=
-               0 &&
-           written > 0) {}
-    mode = PIPE_WAIT;
-    ASSERT_NE(SetNamedPipeHandleState(out.write.get(), &mode, nullptr, nullptr), 0)
-        << "could not make the pipe wait again";
-
-    const Case c{.name = control.name, .creation = control.own_group ? DWORD{CREATE_NEW_PROCESS_GROUP} : 0};
-    const Child child = start(c, L"", out.write.get(), out.write.get(), job);
-    ResumeThread(child.thread.get());
-    out.write.reset();
-    if (WaitForSingleObject(child.process.get(), 2000) != WAIT_TIMEOUT)
-        GTEST_FAIL() << "greet.exe ended without blocking on the full pipe";
-    if (control.own_group && under_wine())
-        GTEST_SKIP() << "Wine does not send console control events to another process group";
-    swallow_ctrl_c = control.event == CTRL_C_EVENT;
-    if (GenerateConsoleCtrlEvent(control.event, control.own_group ? GetProcessId(child.process.get()) : 0) ==
-        0)
-        GTEST_FAIL() << "could not send " << control.said << " to greet.exe, error " << GetLastError();
-    if (WaitForSingleObject(child.process.get(), bound_ms) != WAIT_OBJECT_0) {
-        hung = true;
-        GTEST_FAIL() << "greet.exe still running " << bound_ms / 1000 << " s after " << control.said
-                     << ", ended by the test";
+    if (control.event == CTRL_BREAK_EVENT && under_wine())
+        GTEST_SKIP()
+            << "Wine refuses to send CTRL_BREAK_EVENT (error 6), even to process group 0: Ctrl-Break "
+               "is tested on Windows only";
+    const std::wstring self = own_path();
+    const Job job;
+    Pipe said = make_pipe();
+    Child child;
+    try {
+        child = start({.application = self,
+                       .command = in_quotes(self) + L" " + helper_option + L" " + widen(control.name) + L" " +
+                           in_quotes(greet),
+                       .creation = CREATE_NEW_CONSOLE,
+                       .out = said.write.get(),
+                       .err = said.write.get(),
+                       .hidden = true},
+                      &job);
+    } catch (const std::runtime_error& e) {
+        GTEST_SKIP() << "no console of the case's own could be made: " << e.what();
     }
-    DWORD code = 0;
-    GetExitCodeProcess(child.process.get(), &code);
-    if (code != static_cast<DWORD>(STATUS_CONTROL_C_EXIT))
-        ADD_FAILURE() << "greet.exe exited with " << code << " after " << control.said << ", expected "
-                      << STATUS_CONTROL_C_EXIT << " (0xC000013A, STATUS_CONTROL_C_EXIT)";
-    // This program's own Ctrl-C, delivered apart, is swallowed before the next case.
     const DWORD since = GetTickCount();
-    while (swallow_ctrl_c && GetTickCount() - since < bound_ms)
-        Sleep(1);
-    swallow_ctrl_c = false;
+    ResumeThread(child.thread.get());
+    said.write.reset();
+    DWORD code = 0;
+    const bool ended = wait_for(child.process, bound_ms + 5000, code);
+    job.end();
+    std::string lines = read_pipe(said.read, since).text();
+    for (size_t at = lines.find('\n'); at != std::string::npos; lines.erase(0, at + 1), at = lines.find('\n'))
+        ADD_FAILURE() << lines.substr(0, at);
+    hung = !ended || code == helper_hung;
+    if (!ended)
+        ADD_FAILURE() << "the case's console still running after " << (bound_ms + 5000) / 1000
+                      << " s, ended by the test";
+    else if (code != 0 && code != helper_hung)
+        ADD_FAILURE() << "the case's console ended with " << hex(code) << " before it had judged greet.exe";
 }
 
-INSTANTIATE_TEST_SUITE_P(Control, Ending,
-                         testing::Values(Control{"ctrl_c", "Ctrl-C", CTRL_C_EVENT, false},
-                                         Control{"ctrl_break", "Ctrl-Break", CTRL_BREAK_EVENT, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-INSTANTIATE_TEST_SUITE_P(Start, Parent, testing::ValuesIn(starts),
+INSTANTIATE_TEST_SUITE_P(Control, Ending, testing::ValuesIn(controls),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // GoogleTest's report, with each failure as its message alone: the user has
@@ -778,34 +576,51 @@ private:
     std::unique_ptr<testing::TestEventListener> printer_;
 };
 
-// The folder that holds this program, with its last backslash.
-std::wstring own_folder()
+// A Ctrl-C or Ctrl-Break of the user's, or a closed console, ends the kit
+// and every greet.exe of its job, and never as a success: Wine's default
+// handler would end it with 0.
+BOOL WINAPI stopped(DWORD event)
 {
-    std::wstring self(MAX_PATH, L'\0');
-    DWORD n = 0;
-    while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
-        self.resize(self.size() * 2);
-    self.resize(n);
-    return self.substr(0, self.find_last_of(L'\\') + 1);
+    const char* said = event == CTRL_C_EVENT ? "Ctrl-C"
+        : event == CTRL_BREAK_EVENT          ? "Ctrl-Break"
+                                             : "its console's end";
+    end_now(std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run\n",
+            static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    return TRUE;
 }
 
-// FOLDER, a path that ends in a backslash, with its last LEVELS folders left out.
-std::wstring up(std::wstring folder, int levels)
+// The kit on a console that it alone holds, as a double click in Explorer
+// makes it: the window would close with its report.
+void wait_for_a_key()
 {
-    for (int i = 0; i < levels; ++i)
-        folder.erase(folder.find_last_of(L'\\', folder.size() - 2) + 1);
-    return folder;
+    std::fputs("Press a key to close this window.\n", stdout);
+    std::fflush(stdout);
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    INPUT_RECORD input{};
+    DWORD read = 0;
+    while (ReadConsoleInputW(in, &input, 1, &read) != 0 &&
+           (input.EventType != KEY_EVENT || input.Event.KeyEvent.bKeyDown == 0)) {}
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv)
+// One line that names what is broken, and the status of a kit that could not
+// run its cases.
+int broken(const std::wstring& why)
 {
-    testing::InitGoogleTest(&argc, argv);
-    if (argc > 2) {
-        std::fputs("usage: greet-tests.exe [GoogleTest's options] [path of greet.exe]\n", stderr);
-        return 2;
-    }
+    std::fwprintf(stderr, L"greet-tests.exe: %ls\n", why.c_str());
+    return 2;
+}
+
+std::wstring absolute(const std::wstring& path)
+{
+    std::wstring full(32768, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return n > 0 && n < full.size() ? full.substr(0, n) : path;
+}
+
+int run_kit(int argc, wchar_t** argv)
+{
+    if (argc > 2)
+        return broken(L"usage: greet-tests.exe [GoogleTest's options] [path of greet.exe]");
     // Both zips hold a folder GREET_ZIP. Unpacked into one folder, greet.exe
     // is beside this program; Explorer's "Extract All" unpacks each zip into a
     // folder named after it, side by side: ...\GREET_ZIP-tests\GREET_ZIP\ and
@@ -814,37 +629,70 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring beside = own_folder() + L"greet.exe";
     const std::wstring extracted = up(own_folder(), 2) + zip + L"\\" + zip + L"\\greet.exe";
     if (argc == 2)
-        greet = argv[1];
+        greet = absolute(argv[1]);
     else
         greet = GetFileAttributesW(beside.c_str()) == INVALID_FILE_ATTRIBUTES &&
                 GetFileAttributesW(extracted.c_str()) != INVALID_FILE_ATTRIBUTES
             ? extracted
             : beside;
-    if (GetFileAttributesW(greet.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (argc == 2)
-            std::fwprintf(stderr, L"greet-tests.exe: no greet.exe at %ls\n", greet.c_str());
-        else
-            std::fwprintf(
-                stderr,
-                L"greet-tests.exe: greet.exe is neither beside it, at %ls, nor at %ls, where Explorer "
-                L"extracts %ls.zip beside this kit's zip. Unpack %ls.zip to either place, or name "
-                L"greet.exe: greet-tests.exe C:\\path\\to\\greet.exe\n",
-                beside.c_str(), extracted.c_str(), zip.c_str(), zip.c_str());
-        return 2;
-    }
-    // The console case needs a console. Started from a command prompt, this
-    // program has the prompt's; otherwise it makes one of its own. The
-    // console's host inherits every inheritable handle that exists when it is
-    // made, and would hold pipes open, so it is made before any of them.
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR) {
+    if (GetFileAttributesW(greet.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return broken(argc == 2 ? L"no greet.exe at " + greet
+                                : L"greet.exe is neither beside it, at " + beside + L", nor at " + extracted +
+                              L", where Explorer extracts " + zip + L".zip beside this kit's zip. Unpack " +
+                              zip + L".zip to either place, or name greet.exe: greet-tests.exe " +
+                              L"C:\\path\\to\\greet.exe");
+    const std::wstring temp = temp_folder();
+    const Handle probe(
+        CreateFileW((temp + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-probe").c_str(),
+                    GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!probe.valid())
+        return broken(L"%TEMP% (" + (temp.empty() ? L"none" : temp) + L") cannot be written, error " +
+                      std::to_wstring(GetLastError()) + L": the cases keep their files there");
+    // The console cases need a console. Started from a command prompt or
+    // Explorer, this program has one; detached, it makes one of its own,
+    // hidden. The console's host inherits every inheritable handle that
+    // exists when it is made, and would hold pipes open, so it is made before
+    // any of them.
+    if (!attached_to_console()) {
         FreeConsole();
-        AllocConsole();
+        if (AllocConsole() == 0)
+            return broken(widen(failed("no console could be made for the cases on a console")));
+        ShowWindow(GetConsoleWindow(), SW_HIDE);
     }
-    SetConsoleCtrlHandler(swallow_own_ctrl_c, TRUE);
+    // GoogleTest colours its report with escapes, which a console shows as
+    // they are unless it processes them (Wine's does not).
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(out, &mode) != 0 &&
+        (SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 ||
+         !takes_escapes()))
+        GTEST_FLAG_SET(color, "no");
     // A Windows parent holds inheritable handles besides those it gives
     // greet.exe; this one must never reach it.
     const Handle bystander = open_file(L"NUL", GENERIC_READ, OPEN_EXISTING);
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     listeners.Append(new Report(listeners.Release(listeners.default_result_printer())));
     return RUN_ALL_TESTS();
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 4 && argv[1] == std::wstring(helper_option)) {
+        greet = argv[3];
+        const auto control =
+            std::ranges::find(controls, narrow(argv[2]), [](const Control& c) { return c.name; });
+        return control == controls.end() ? 2 : static_cast<int>(helper(*control));
+    }
+    // Alone on its console, as Explorer starts it: asked before any other
+    // program can join it.
+    DWORD ids[2];
+    const bool own_console = is_console(GetStdHandle(STD_INPUT_HANDLE)) && GetConsoleProcessList(ids, 2) == 1;
+    SetConsoleCtrlHandler(stopped, TRUE);
+    testing::InitGoogleTest(&argc, argv);
+    const int status = run_kit(argc, argv);
+    if (own_console)
+        wait_for_a_key();
+    return status;
 }

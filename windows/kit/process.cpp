@@ -1,0 +1,337 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
+#include "process.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace kit {
+
+namespace {
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    // Held while a start is half done: a child made but not yet in its job would
+    // outlive this program's end, and this program's standard handles are
+    // another's.
+    std::mutex starting;
+
+    std::string drain(const Handle& file)
+    {
+        std::string text;
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr) != 0 && n > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+} // namespace
+
+void Handle::reset()
+{
+    if (valid())
+        CloseHandle(h_);
+    h_ = nullptr;
+}
+
+std::wstring widen(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string narrow(const std::wstring& text)
+{
+    std::string bytes(
+        static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                        nullptr);
+    bytes.pop_back();
+    return bytes;
+}
+
+std::string failed(const std::string& what) { return what + ", error " + std::to_string(GetLastError()); }
+
+Pipe make_pipe()
+{
+    HANDLE r = nullptr;
+    HANDLE w = nullptr;
+    if (CreatePipe(&r, &w, &inheritable, 0) == 0)
+        throw std::runtime_error(failed("could not make a pipe"));
+    SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+    return {Handle(r), Handle(w)};
+}
+
+void fill(const Pipe& pipe)
+{
+    DWORD mode = PIPE_NOWAIT;
+    if (SetNamedPipeHandleState(pipe.write.get(), &mode, nullptr, nullptr) == 0)
+        throw std::runtime_error(failed("could not fill a pipe without waiting"));
+    const std::string filler(4096, 'x');
+    DWORD written = 0;
+    while (WriteFile(pipe.write.get(), filler.data(), static_cast<DWORD>(filler.size()), &written, nullptr) !=
+               0 &&
+           written > 0) {}
+    mode = PIPE_WAIT;
+    if (SetNamedPipeHandleState(pipe.write.get(), &mode, nullptr, nullptr) == 0)
+        throw std::runtime_error(failed("could not make a pipe wait again"));
+}
+
+std::string Read::text() const
+{
+    std::string all;
+    for (const std::string& chunk : chunks)
+        all += chunk;
+    return all;
+}
+
+Read read_pipe(const Handle& pipe, DWORD since)
+{
+    Read read;
+    for (;;) {
+        DWORD available = 0;
+        if (PeekNamedPipe(pipe.get(), nullptr, 0, nullptr, &available, nullptr) == 0)
+            return read;
+        if (available == 0) {
+            read.open = GetTickCount() - since >= bound_ms;
+            if (read.open)
+                return read;
+            Sleep(1);
+            continue;
+        }
+        char buffer[4096];
+        DWORD n = 0;
+        if (ReadFile(pipe.get(), buffer, sizeof buffer, &n, nullptr) == 0 &&
+            GetLastError() != ERROR_MORE_DATA)
+            return read;
+        read.chunks.emplace_back(buffer, n);
+    }
+}
+
+std::wstring temp_folder()
+{
+    wchar_t dir[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    return n > 0 && n <= MAX_PATH ? std::wstring(dir, n) : std::wstring();
+}
+
+TempFile::TempFile(const std::string& name)
+    : path(temp_folder() + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + widen(name))
+{
+    DeleteFileW(path.c_str());
+}
+
+TempFile::~TempFile() { DeleteFileW(path.c_str()); }
+
+std::string read_file(const std::wstring& path)
+{
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    if (!file.valid())
+        return "(no file)";
+    return drain(file);
+}
+
+Handle open_file(const std::wstring& path, DWORD access, DWORD disposition)
+{
+    Handle file(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                            disposition, 0, nullptr));
+    if (!file.valid())
+        throw std::runtime_error(failed("could not open " + narrow(path)));
+    return file;
+}
+
+Job::Job() : job_(CreateJobObjectW(nullptr, nullptr))
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    if (job_.get() == nullptr ||
+        SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits) == 0)
+        throw std::runtime_error(failed("could not make a job object"));
+}
+
+void Job::add(HANDLE process) const
+{
+    if (AssignProcessToJobObject(job_.get(), process) == 0)
+        throw std::runtime_error(failed("could not put a process in a job object"));
+}
+
+DWORD Job::active() const
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+    QueryInformationJobObject(job_.get(), JobObjectBasicAccountingInformation, &info, sizeof info, nullptr);
+    return info.ActiveProcesses;
+}
+
+DWORD Job::running() const
+{
+    const DWORD since = GetTickCount();
+    while (active() > 0 && GetTickCount() - since < 5000)
+        Sleep(10);
+    return active();
+}
+
+void Job::end() const
+{
+    TerminateJobObject(job_.get(), 1);
+    const DWORD since = GetTickCount();
+    while (active() > 0 && GetTickCount() - since < bound_ms)
+        Sleep(10);
+}
+
+Child start(const Launch& launch, const Job* job)
+{
+    const std::scoped_lock lock(starting);
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    if (launch.hidden) {
+        si.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+        si.StartupInfo.wShowWindow = SW_HIDE;
+    }
+    std::vector<HANDLE> inherited;
+    if (launch.screen == nullptr) {
+        si.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        si.StartupInfo.hStdInput = launch.in;
+        si.StartupInfo.hStdOutput = launch.out;
+        si.StartupInfo.hStdError = launch.err;
+        for (HANDLE h : {launch.in, launch.out, launch.err})
+            if (h != nullptr && h != INVALID_HANDLE_VALUE && std::ranges::count(inherited, h) == 0)
+                inherited.push_back(h);
+    }
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    si.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    InitializeProcThreadAttributeList(si.lpAttributeList, 1, 0, &size);
+    const std::unique_ptr<_PROC_THREAD_ATTRIBUTE_LIST, decltype(&DeleteProcThreadAttributeList)> list(
+        si.lpAttributeList, DeleteProcThreadAttributeList);
+    if (!inherited.empty())
+        UpdateProcThreadAttribute(si.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
+                                  inherited.size() * sizeof(HANDLE), nullptr, nullptr);
+    const HANDLE own_out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE own_err = GetStdHandle(STD_ERROR_HANDLE);
+    if (launch.screen != nullptr) {
+        SetStdHandle(STD_OUTPUT_HANDLE, launch.screen);
+        SetStdHandle(STD_ERROR_HANDLE, launch.screen);
+    }
+    wchar_t empty_environment[] = {L'\0', L'\0'};
+    std::wstring command = launch.command;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(
+        launch.application.c_str(), command.data(), nullptr, nullptr, inherited.empty() ? FALSE : TRUE,
+        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | launch.creation,
+        launch.empty_environment ? empty_environment : nullptr, nullptr, &si.StartupInfo, &pi);
+    const std::string error = failed("could not start " + narrow(launch.application));
+    SetStdHandle(STD_OUTPUT_HANDLE, own_out);
+    SetStdHandle(STD_ERROR_HANDLE, own_err);
+    if (started == 0)
+        throw std::runtime_error(error);
+    Child child{Handle(pi.hProcess), Handle(pi.hThread)};
+    if (job != nullptr)
+        job->add(child.process.get());
+    return child;
+}
+
+void end_now(const std::string& said, UINT code)
+{
+    const std::scoped_lock lock(starting);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), said.data(), static_cast<DWORD>(said.size()), &written,
+              nullptr);
+    TerminateProcess(GetCurrentProcess(), code);
+}
+
+bool wait_for(const Handle& process, DWORD ms, DWORD& code)
+{
+    if (WaitForSingleObject(process.get(), ms) != WAIT_OBJECT_0)
+        return false;
+    GetExitCodeProcess(process.get(), &code);
+    return true;
+}
+
+std::wstring cmd_exe()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"ComSpec", path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        return path;
+    GetSystemDirectoryW(path, MAX_PATH);
+    return std::wstring(path) + L"\\cmd.exe";
+}
+
+bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+bool is_console(HANDLE handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+bool attached_to_console()
+{
+    const Handle out(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    return out.valid() && is_console(out.get());
+}
+
+Handle new_screen()
+{
+    return Handle(CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr));
+}
+
+bool takes_escapes()
+{
+    const Handle screen = new_screen();
+    DWORD mode = 0;
+    GetConsoleMode(screen.get(), &mode);
+    SetConsoleMode(screen.get(), mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    DWORD written = 0;
+    WriteConsoleA(screen.get(), "\x1b[0m", 4, &written, nullptr);
+    return read_screen(screen).cursor.X == 0;
+}
+
+Screen read_screen(const Handle& screen)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(screen.get(), &info);
+    Screen seen{{}, info.dwCursorPosition};
+    for (SHORT y = 0; y < info.dwCursorPosition.Y; ++y) {
+        std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen.get(), row.data(), static_cast<DWORD>(row.size()), {0, y}, &read);
+        row.resize(read);
+        row.erase(row.find_last_not_of(L' ') + 1);
+        seen.rows.push_back(row);
+    }
+    return seen;
+}
+
+std::wstring own_path()
+{
+    std::wstring self(MAX_PATH, L'\0');
+    DWORD n = 0;
+    while ((n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()))) == self.size())
+        self.resize(self.size() * 2);
+    self.resize(n);
+    return self;
+}
+
+std::wstring own_folder()
+{
+    const std::wstring self = own_path();
+    return self.substr(0, self.find_last_of(L'\\') + 1);
+}
+
+std::wstring up(std::wstring folder, int levels)
+{
+    for (int i = 0; i < levels; ++i) {
+        const size_t parent = folder.find_last_of(L'\\', folder.size() - 2);
+        if (parent == std::wstring::npos)
+            break;
+        folder.erase(parent + 1);
+    }
+    return folder;
+}
+
+} // namespace kit

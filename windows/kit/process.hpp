@@ -1,0 +1,157 @@
+// SPDX-FileCopyrightText: 2026 the greet developers
+// SPDX-License-Identifier: MIT
+// The test kit's Win32 toolkit: handles, pipes, files of %TEMP%, job
+// objects, consoles, and starting and waiting for processes, each wait
+// bounded. It knows nothing of greet.exe; the cases are in greet-tests.cpp.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+// Not a timing requirement: only what tells a hang from an end.
+constexpr DWORD bound_ms = 60000;
+
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        reset();
+        h_ = std::exchange(other.h_, nullptr);
+        return *this;
+    }
+    ~Handle() { reset(); }
+    [[nodiscard]] HANDLE get() const { return h_; }
+    [[nodiscard]] bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+    void reset();
+
+private:
+    HANDLE h_ = nullptr;
+};
+
+std::wstring widen(const std::string& text);
+std::string narrow(const std::wstring& text);
+// "what, error N", for a call that failed with GetLastError's N.
+std::string failed(const std::string& what);
+
+struct Pipe {
+    Handle read, write; // the write end is inheritable
+};
+Pipe make_pipe();
+// PIPE's write end, filled until a writer would wait.
+void fill(const Pipe& pipe);
+
+// What a pipe holds once its every writer has gone, one string for each read
+// (for a message-mode pipe, each message); read until the bound, counted
+// from SINCE, at most: a writer that outlives it leaves the pipe open.
+struct Read {
+    std::vector<std::string> chunks;
+    bool open = false;
+    [[nodiscard]] std::string text() const;
+};
+Read read_pipe(const Handle& pipe, DWORD since);
+
+// The folder of %TEMP%, with its last backslash.
+std::wstring temp_folder();
+// A file of this kit in %TEMP%, removed when it goes however the case ends.
+class TempFile {
+public:
+    explicit TempFile(const std::string& name);
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile();
+    std::wstring path;
+};
+std::string read_file(const std::wstring& path);
+// Opened inheritable; throws when it cannot be.
+Handle open_file(const std::wstring& path, DWORD access, DWORD disposition);
+
+// The processes a case starts, and what they start, in a job object: whatever
+// is still running when the job goes is ended with it, and with this program
+// if it is ended first. A crash in it ends the process at once, with no
+// dialog to wait for.
+class Job {
+public:
+    Job();
+    void add(HANDLE process) const;
+    // How many of the job's processes are running, once those about to end
+    // have had a moment to.
+    [[nodiscard]] DWORD running() const;
+    // Ends every process of the job, and waits for them to be gone, so that
+    // their files can be removed and their pipes are closed.
+    void end() const;
+    ~Job() { end(); }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+private:
+    [[nodiscard]] DWORD active() const;
+    Handle job_;
+};
+
+// How a process is started.
+struct Launch {
+    std::wstring application;
+    std::wstring command; // the whole command line, the program's name first
+    DWORD creation = 0;   // creation flags beyond CREATE_SUSPENDED
+    bool empty_environment = false;
+    // On the console: the standard handles are this program's, as a command
+    // typed at a prompt gets the prompt's, but output and error on the
+    // screen buffer SCREEN. Otherwise those below, the only ones inherited.
+    HANDLE screen = nullptr;
+    HANDLE in = nullptr, out = nullptr, err = nullptr;
+    bool hidden = false; // its console's window, if it makes one
+};
+
+struct Child {
+    Handle process, thread;
+};
+// Started suspended until the caller resumes its thread, in JOB if one is
+// given (otherwise in the job of this program, if it is in one).
+Child start(const Launch& launch, const Job* job);
+// Ends this program with CODE, saying SAID on its error handle, once no start
+// is half done; the jobs end what it started.
+void end_now(const std::string& said, UINT code);
+// PROCESS's exit code, once it has ended within MS; false if it has not.
+bool wait_for(const Handle& process, DWORD ms, DWORD& code);
+
+// The command interpreter, as Windows names it for programs.
+std::wstring cmd_exe();
+// Wine's ntdll exports its version; Windows' does not.
+bool under_wine();
+
+// Whether this program is attached to a console, as Windows defines one: a
+// handle whose console mode can be read. NUL is a character device, but no
+// console.
+bool attached_to_console();
+bool is_console(HANDLE handle);
+// A screen buffer of this program's console, blank, for a child to write
+// to as to a command prompt's; the one the user sees stays as it is.
+Handle new_screen();
+// Whether this program's console turns escapes into colours, with virtual
+// terminal processing on: an escape it takes moves no cursor.
+bool takes_escapes();
+// The screen buffer's rows above its cursor, and where the cursor stands.
+struct Screen {
+    std::vector<std::wstring> rows;
+    COORD cursor{};
+};
+Screen read_screen(const Handle& screen);
+
+// This program's file, and the folder that holds it, with its last backslash.
+std::wstring own_path();
+std::wstring own_folder();
+// FOLDER, a path that ends in a backslash, with its last LEVELS folders left
+// out, never above its root.
+std::wstring up(std::wstring folder, int levels);
+
+} // namespace kit
