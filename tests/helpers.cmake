@@ -12,11 +12,14 @@ execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/install-deps --programs
 string(STRIP "${greet_programs}" greet_programs)
 string(REPLACE "\n" ";" greet_programs "${greet_programs}")
 
-# greet_sbom_validator(): sets SBOM_MODULES, where tools/install-deps installs
-# CycloneDX's library, which the SBOM is validated with, and finds node.
+# greet_sbom_validator(): sets SBOM_MODULES, where CycloneDX's library, which
+# the SBOM is validated with, is installed (by tools/install-deps, in the
+# source), and finds node.
 macro(greet_sbom_validator)
   greet_require(NODE node)
-  set(SBOM_MODULES ${PROJECT_SOURCE_DIR}/tools/sbom/node_modules)
+  set(GREET_SBOM_MODULES ${PROJECT_SOURCE_DIR}/tools/sbom/node_modules CACHE PATH
+    "The node_modules folder that holds CycloneDX's library")
+  set(SBOM_MODULES ${GREET_SBOM_MODULES})
   if(NOT EXISTS ${SBOM_MODULES}/@cyclonedx/cyclonedx-library)
     message(SEND_ERROR "${leg} validates the SBOM with CycloneDX's library: tools/install-deps installs it "
       "in ${SBOM_MODULES}")

@@ -77,7 +77,7 @@ EOF
   set -- --toolchain "$work/arm64.cmake" ;;
 packager-flags)
   eval "$(dpkg-buildflags --export=sh)"
-  set -- -DBUILD_TESTING=ON -DGREET_TEST_WINDOWS=ON
+  set -- -DBUILD_TESTING=ON -DGREET_TEST_WINDOWS=ON "-DGREET_SBOM_MODULES=$src/tools/sbom/node_modules"
   tested= installed= target="--target greet_windows" ;;
 *) echo "no row $row"; exit 2 ;;
 esac
