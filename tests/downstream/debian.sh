@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb as a Debian packager does, from debian/ in a copy of the
 # source, as an ordinary user (nobody, where this runs as root) in a folder
-# whose path has spaces and letters that are not ASCII; blhc --all reads the
+# whose path has spaces and letters that are not ASCII; blhc --debian --all reads the
 # log. For the machine's own architecture: `dpkg-buildpackage -us -uc -b`,
 # its tests run by dh_auto_test; lintian on the packages and on the source
 # package; the hardening of the greet it built; and a second build from
@@ -37,26 +37,49 @@ mkdir "$top/tmp"
 export TMPDIR="$top/tmp"
 [ -z "$as" ] || chown -R nobody "$top"
 native=$(dpkg --print-architecture)
-options="-us -uc -b"
-[ "$arch" = "$native" ] || options="$options -a$arch -Pcross,nocheck"
 # The parallelism stated, and written first in the log, as sbuild writes it:
 # blhc reads from it how far a compile line may stand from the line that
 # announces it.
 jobs=$(nproc)
 echo "DEB_BUILD_OPTIONS=parallel=$jobs" >"$work/build.log"
-# shellcheck disable=SC2086 # the options are words
-(cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage $options) >>"$work/build.log" 2>&1 ||
-  { cat "$work/build.log"; exit 1; }
+if [ "$arch" = "$native" ]; then
+  (cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >>"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; exit 1; }
+else
+  # As sbuild cross-builds: in a clean chroot of this machine's release, made
+  # for the occasion, with ARCH added to dpkg's architectures there, and the
+  # cross toolchain and the build's cross dependencies (libc6-dev:ARCH among
+  # them) installed there by apt; as nobody, with the cross profile alone. The host gets nothing
+  # of ARCH. The built tree and what it made come back here.
+  [ -n "$as" ] || { echo "SKIP: the chroot is made and entered as root alone"; exit 77; }
+  . /etc/os-release
+  export here arch jobs
+  mmdebstrap --quiet --variant=buildd --architectures="$native,$arch" \
+    --customize-hook='mkdir "$1/build" && cp -a "$here/greet" "$1/build/" && chown -R nobody "$1/build"' \
+    --customize-hook='chroot "$1" apt-get -y -q install crossbuild-essential-"$arch" libc6-dev:"$arch"' \
+    --customize-hook='chroot "$1" apt-get -y -q build-dep -a"$arch" -Pcross /build/greet' \
+    --customize-hook='chroot "$1" runuser -u nobody -- sh -c \
+      "cd /build/greet && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b -a$arch -Pcross"' \
+    --customize-hook='rm -rf "$here/greet" && cp -a "$1/build/." "$here/"' \
+    "$VERSION_CODENAME" /dev/null - </etc/apt/sources.list.d/debian.sources >>"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; exit 1; }
+fi
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 # The source package, from the fresh copy in $work/source and from the built
-# tree, which dpkg-buildpackage -S cleans first, each beside the orig tarball
-# that the fresh copy makes: the same files.
+# tree, which dpkg-buildpackage -S cleans first, each beside the release
+# tarball that the fresh copy makes, under the orig's name: the same files,
+# and the orig of the .dsc is the release tarball byte for byte.
 check_source() {
-  orig=$(sh "$work/source/greet/tools/dist" --orig "$work/source")
+  release=$(sh "$work/source/greet/tools/dist" "$work/source")
+  orig=$work/source/greet_${version%-*}.orig.tar.gz
+  mv "$release" "$orig"
+  sum=$(sha256sum <"$orig" | cut -d ' ' -f 1)
   (cd "$work/source" && dpkg-source -b greet) >"$work/source.log" 2>&1 ||
     fail "dpkg-source cannot build the source package: $(tail -n 5 "$work/source.log")"
+  grep -qx " $sum [0-9]* $(basename "$orig")" "$work/source/greet_$version.dsc" ||
+    fail "the .dsc's orig is not the release tarball (sha256 $sum)"
   cp "$orig" "$here"
   [ -z "$as" ] || chown nobody "$here"/*.orig.tar.gz
   (cd "$here/greet" && $as dpkg-buildpackage -us -uc -S) >"$work/built-source.log" 2>&1 ||
@@ -68,6 +91,8 @@ check_source() {
     fail "the source package made in the built tree differs from a fresh one: $(head -n 20 "$work/source.diff")"
 }
 cp "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.linked "$work"
+# --debian: the PIE that Debian's gcc makes by default needs no -fPIE on
+# the line, which blhc --all alone asks for on every compile line.
 blhc --debian --all "$work/build.log" || fail "blhc finds flags missing in the build log"
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 
