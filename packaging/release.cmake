@@ -26,12 +26,10 @@ endif()
 set(GREET_VERSION ${CMAKE_MATCH_1})
 set(GREET_DATE ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
 # Days since 1970-01-01 of the civil date, in years taken from March on so
-# that a leap day ends them. (A leading zero would make math() read octal.)
+# that a leap day ends them.
 set(y ${CMAKE_MATCH_2})
 set(m ${CMAKE_MATCH_3})
 set(d ${CMAKE_MATCH_4})
-string(REGEX REPLACE "^0" "" m ${m})
-string(REGEX REPLACE "^0" "" d ${d})
 if(m LESS_EQUAL 2)
   math(EXPR y "${y} - 1")
   math(EXPR m "${m} + 12")

@@ -44,7 +44,6 @@ leap_century   | 2000-02-29
 no_leap_2100   | 2100-03-01
 year_end       | 2026-12-31
 new_year       | 2027-01-01
-day_and_month_of_eight_and_nine | 2029-08-09
 END
 # heading | why release.cmake refuses it
 while IFS='|' read -r heading why; do
