@@ -17,10 +17,9 @@ if(CMAKE_BUILD_TYPE)
   endif()
 endif()
 
-# The release presets map the source and build folders to . in what they
-# build, so that no build path is left in greet, nor in its debug
-# information. A distribution's build leaves them off: its debug tooling finds
-# the sources by the paths the debug information holds, and maps them itself.
+# With debug information, the build's paths are in greet's, unless mapped to
+# . here. A distribution's build leaves this off where its own tooling maps
+# the paths, or collects the sources by them (find-debuginfo).
 option(GREET_PREFIX_MAP "Map the source and build folders to . in the files built" OFF)
 
 # greet_harden(TARGET [DYNAMIC]): links as GREET_STATIC_PIE says (StaticPie.cmake),
