@@ -3,15 +3,16 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb as a Debian packager does, from debian/ in a copy of the
 # source, as an ordinary user (nobody, where this runs as root) in a folder
-# whose path has spaces and letters that are not ASCII; blhc --debian --all reads the
-# log. For the machine's own architecture: `dpkg-buildpackage -us -uc -b`,
-# its tests run by dh_auto_test; lintian on the packages and on the source
-# package; the hardening of the greet it built; and a second build from
-# another path, under umask 0002, with nocheck and GoogleTest hidden, must
-# give the same bytes and build no tests. For another:
-# `dpkg-buildpackage -a ARCH -Pcross,nocheck`. Either way, the source package
-# then made in the built tree (which cleans it first) holds exactly the files
-# of one made from a fresh copy.
+# whose path has spaces and letters that are not ASCII; blhc --debian --all
+# reads the log. For the machine's own architecture: `dpkg-buildpackage -us
+# -uc -b`, its tests run by dh_auto_test; lintian on the packages and on the
+# source package; the hardening of the greet it built; and a second build
+# from another path, under umask 0002, with nocheck and GoogleTest hidden,
+# must give the same bytes and build no tests. For another: `dpkg-buildpackage
+# -a ARCH -Pcross` in a clean chroot, as sbuild builds it. Either way, the
+# source package then made in the built tree (which cleans it first) holds
+# exactly the files of one made from a fresh copy, beside the release
+# tarball as its orig.
 # The packages, the .changes and the link map of greet are copied into
 # WORK_DIR, for the package leg.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH

@@ -42,11 +42,13 @@ control() { awk -v field="$1" '$0 ~ "^" field ":" { sub(/^[^:]*: */, ""); print;
 
 # The copyright, that of the source package: byte for byte debian/copyright;
 # every licence it names has a License paragraph; the header names the
-# source's own licence alone, and upstream's home page as its Source.
+# source's own licence alone, and upstream's home page and contact.
 check_copyright() { # FILE
   cmp -s "$1" "$src/debian/copyright" || fail "the copyright is not debian/copyright"
   source=$(sed -n 's/^Source: //p; /^$/q' "$1")
   [ "$source" = "$homepage" ] || fail "the copyright's Source is '$source', not the home page $homepage"
+  contact=$(sed -n 's/^Upstream-Contact: //p; /^$/q' "$1")
+  [ "$contact" = "$(cat "$upstream/contact")" ] || fail "the copyright's Upstream-Contact is '$contact', not upstream's"
   awk -v RS= '
     function licences(paragraph, what,   licence, n, i, names) {
       licence = paragraph; sub(/.*(^|\n)License: */, "", licence); sub(/\n.*/, "", licence)
@@ -122,7 +124,7 @@ drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/greet/
 -rw-r--r-- root/root ./usr/share/doc/greet/MIT.txt
 -rw-r--r-- root/root ./usr/share/doc/greet/NEWS.gz
--rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES.gz
+-rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES
 -rw-r--r-- root/root ./usr/share/doc/greet/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/greet/copyright
 drwxr-xr-x root/root ./usr/share/man/
@@ -152,6 +154,8 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 $(cat "$scratch/diff")"
   zcat "$scratch/root/usr/share/doc/greet/changelog.Debian.gz" | cmp -s - "$src/debian/changelog" ||
     fail "changelog.Debian.gz is not debian/changelog"
+  [ "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Maintainer)" = "$(control Maintainer)" ] ||
+    fail "debian/changelog's latest entry is not signed by debian/control's Maintainer"
   # greet depends on the C library as Debian computes it, natively or
   # cross-built in a clean chroot as sbuild builds: from the symbols of libc6
   # of its architecture, which give the version of the newest symbol greet needs.
@@ -213,9 +217,7 @@ drwxr-xr-x root/root ${licence%/*}
   rpm2cpio "$debugsource" 2>/dev/null | cpio --quiet -i --to-stdout ".$main" 2>/dev/null | cmp -s - "$src/src/main.cpp" ||
     fail "greet-debugsource does not hold src/main.cpp at $main"
   rpmlint -c "$(dirname "$0")/fedora/rpmlint.toml" "$package" "$srpm" >"$scratch/rpmlint" 2>&1
-  # (The notices still carry the licence texts whole, which a dynamic greet's
-  # start files do not ask for: they are most of the package.)
-  tags=$(grep ' [EW]: ' "$scratch/rpmlint" | grep -v 'greet\.[a-z0-9_]*: W: package-with-huge-docs ')
+  tags=$(grep ' [EW]: ' "$scratch/rpmlint")
   grep -q '^ *[0-9]* packages and 0 specfiles checked;' "$scratch/rpmlint" || fail "rpmlint did not finish: $(tail -n 3 "$scratch/rpmlint")"
   [ -z "$tags" ] || fail "rpmlint reports errors or warnings: $tags"
   ;;

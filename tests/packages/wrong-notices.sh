@@ -25,7 +25,8 @@ a_linked_file_not_named | sed '0,/Linked in:/ s/, [^,]*\$//' | the notices name 
 a_file_named_not_linked | sed '0,/Linked in:/ s/\$/, libnotlinked.a/' | the notices name other files than the link took *
 copyright_cut | grep -vxF -- '$cut_line' | the notices do not carry the copyright of $owner whole; missing, for one:
 another_debian_revision | sed '0,/$revision/ s//\\1-0.1/' | the notices state no source that * was built from *
-version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *"
+version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *
+licence_texts_left_out | sed '/^ *GNU \\(LESSER \\)\\?GENERAL PUBLIC LICENSE\$/d' | the notices carry no licence's text, which what is linked in asks for"
 
 failed=0
 while IFS='|' read -r mistake how says; do
