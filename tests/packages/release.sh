@@ -6,7 +6,8 @@
 # fixtures at the calendar's edges, and refuses a heading of another form.
 # debian/changelog's upstream version and packaging/greet.spec's Version are
 # NEWS's. The release tarball (tools/dist) holds no debian/, configures and
-# builds with neither debian/ nor git; and a Debian-only changelog entry
+# builds with neither debian/ nor git; uscan, by debian/watch, finds it where
+# the home page is served (from here); and a Debian-only changelog entry
 # changes neither that tarball nor the manual page.
 # usage: release.sh CMAKE SOURCE_DIR SCRATCH_DIR
 set -u
@@ -68,6 +69,28 @@ spec=$(sed -n 's/^Version: *//p' "$source/packaging/greet.spec")
 # and its manual page; the same with a Debian-only entry on top of debian/changelog.
 tarball=$(sh "$source/tools/dist" "$scratch") || fail "tools/dist fails"
 ! tar -tzf "$tarball" | grep -q "^greet-$version/debian/" || fail "the release tarball holds debian/"
+
+# The home page served from a folder here, with the tarball where the
+# spec's Source0 says (its releases/); debian/watch pointed there.
+homepage=$(printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_HOMEPAGE}")\n' "$source" >"$scratch/home.cmake" &&
+  "$cmake" -P "$scratch/home.cmake" 2>&1)
+mkdir -p "$scratch/www/releases" "$scratch/watch/debian"
+cp "$tarball" "$scratch/www/releases/"
+cp "$source/debian/changelog" "$scratch/watch/debian/"
+python3 -c 'import functools, http.server, sys
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+  functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))
+print(server.server_address[1], flush=True)
+server.serve_forever()' "$scratch/www" >"$scratch/port" 2>/dev/null &
+server=$!
+while [ ! -s "$scratch/port" ] && kill -0 "$server" 2>/dev/null; do sleep 0.1; done
+served=http://127.0.0.1:$(cat "$scratch/port")
+sed "s|^$homepage/|$served/|" "$source/debian/watch" >"$scratch/watch/debian/watch"
+found=$(cd "$scratch/watch" && uscan --report --dehs 2>&1 | sed -n 's|.*<upstream-url>\(.*\)</upstream-url>.*|\1|p')
+kill "$server"
+[ "$found" = "$served/releases/$(basename "$tarball")" ] ||
+  fail "uscan, by debian/watch, finds '$found', not the release tarball under the home page's releases/"
+
 sh "$source/tests/copy-source.sh" "$source" "$scratch/nmu" "$scratch"
 { printf 'greet (%s-1.1) unstable; urgency=medium\n\n  * Non-maintainer upload.\n\n' "$version"
   printf ' -- A Developer <a@example.org>  Mon, 10 May 2027 12:00:00 +0000\n\n'
