@@ -189,6 +189,9 @@ $(cat "$scratch/diff")"
   grep -qxF "${source%/*}/ greet-@ANY_VERSION@@ARCHIVE_EXT@" "$src/debian/watch" ||
     fail "debian/watch does not look for the release where Source0 is, ${source%/*}"
   [ "$(query LICENSE)" = MIT ] || fail "License is '$(query LICENSE)', not MIT"
+  # Fedora's build system says who packaged it, and it has no groups.
+  [ "$(query PACKAGER) $(query GROUP)" = "(none) Unspecified" ] ||
+    fail "the spec names a Packager ('$(query PACKAGER)') or a Group ('$(query GROUP)')"
   [ "$(query PREFIXES)" = "(none)" ] || fail "the package is relocatable: $(query PREFIXES)"
   # The licence marked is upstream's MIT text, in the folder the rpm in use
   # names (Fedora's /usr/share/licenses/greet).
