@@ -50,20 +50,28 @@ else
   # As sbuild cross-builds: in a clean chroot of this machine's release, made
   # for the occasion, with ARCH added to dpkg's architectures there, and the
   # cross toolchain and the build's cross dependencies (libc6-dev:ARCH among
-  # them) installed there by apt; as nobody, with the cross profile alone. The host gets nothing
-  # of ARCH. The built tree and what it made come back here.
-  [ -n "$as" ] || { echo "SKIP: the chroot is made and entered as root alone"; exit 77; }
+  # them) installed there by apt; as nobody, with the cross profile alone.
+  # The host gets nothing of ARCH. The built tree and what it made come back.
+  skip() { echo "$1" >"$work/skipped"; echo "SKIP: $1"; exit 77; }
+  [ -n "$as" ] || skip "the chroot is made and entered as root alone"
+  # Where the machine's apt sources cannot give the chroot ARCH's packages
+  # (a mirror without ARCH), sbuild could not build there either: a skip,
+  # which the package leg's checks of this .deb follow.
   . /etc/os-release
-  export here arch jobs
+  export here arch jobs work
   mmdebstrap --quiet --variant=buildd --architectures="$native,$arch" \
     --customize-hook='mkdir "$1/build" && cp -a "$here/greet" "$1/build/" && chown -R nobody "$1/build"' \
-    --customize-hook='chroot "$1" apt-get -y -q install crossbuild-essential-"$arch" libc6-dev:"$arch"' \
+    --customize-hook='chroot "$1" apt-get -y -q install crossbuild-essential-"$arch" libc6-dev:"$arch" ||
+      { echo "the apt sources give no installable libc6-dev:$arch" >"$work/skipped"; exit 1; }' \
     --customize-hook='chroot "$1" apt-get -y -q build-dep -a"$arch" -Pcross /build/greet' \
     --customize-hook='chroot "$1" runuser -u nobody -- sh -c \
       "cd /build/greet && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b -a$arch -Pcross"' \
     --customize-hook='rm -rf "$here/greet" && cp -a "$1/build/." "$here/"' \
-    "$VERSION_CODENAME" /dev/null - </etc/apt/sources.list.d/debian.sources >>"$work/build.log" 2>&1 ||
-    { cat "$work/build.log"; exit 1; }
+    "$VERSION_CODENAME" /dev/null - </etc/apt/sources.list.d/debian.sources >>"$work/build.log" 2>&1 || {
+    cat "$work/build.log"
+    [ ! -e "$work/skipped" ] || skip "$(cat "$work/skipped")"
+    exit 1
+  }
 fi
 
 failed=0

@@ -33,7 +33,7 @@ diff "$scratch/linked" "$scratch/named" >"$scratch/diff" ||
 $(cat "$scratch/diff")"
 
 texts=
-grep -qvxE 'libgcc\.a|libc_nonshared\.a|[Sr]?crt1\.o|crt[in]\.o|crt(begin|end)S?\.o' "$scratch/linked" && texts=yes
+grep -qvxE 'libgcc(_eh)?\.a|libc_nonshared\.a|[Sr]?crt1\.o|crt[in]\.o|crt(begin|end)S?\.o' "$scratch/linked" && texts=yes
 licence='^ *GNU \(LESSER \)\?GENERAL PUBLIC LICENSE$'
 if [ -n "$texts" ]; then
   grep -q "$licence" "$scratch/notices" ||
