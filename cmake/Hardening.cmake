@@ -17,16 +17,23 @@ if(CMAKE_BUILD_TYPE)
   endif()
 endif()
 
+# With debug information, the build's paths are in greet's, unless mapped to
+# . here. A distribution's build leaves this off where its own tooling maps
+# the paths, or collects the sources by them (find-debuginfo).
+option(GREET_PREFIX_MAP "Map the source and build folders to . in the files built" OFF)
+
 # greet_harden(TARGET [DYNAMIC]): links as GREET_STATIC_PIE says (StaticPie.cmake),
 # or, with DYNAMIC, against the shared C library.
 function(greet_harden target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "DYNAMIC" "" "")
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion -Wformat=2 -Werror=format-security -Werror=date-time
-    -fstack-protector-strong
-    # No build path in the file, nor in its debug information.
-    # (the later map wins where the build folder is inside the source folder).
-    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+    -fstack-protector-strong)
+  if(GREET_PREFIX_MAP)
+    # (The later map wins where the build folder is inside the source folder.)
+    target_compile_options(${target} PRIVATE
+      -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+  endif()
   target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
   # On the link line too: there GCC adds the protector's runtime where the
   # C library has none (MinGW-w64's libssp, which holds fortify's checks too).

@@ -112,7 +112,7 @@ commands=$out/compile_commands.json
 case $row in
 plain)
   ! grep 'Building CXX' "$work/build.log" | grep -v 'src/main\.cpp' || fail "the build compiled more than greet"
-  for file in bin/greet share/man/man1/greet.1.gz share/doc/greet/copyright share/doc/greet/changelog.gz \
+  for file in bin/greet share/man/man1/greet.1.gz share/doc/greet/MIT.txt share/doc/greet/NEWS \
     share/doc/greet/THIRD-PARTY-NOTICES; do
     [ -f "$prefix/$file" ] || fail "the install has no $file"
   done

@@ -3,15 +3,16 @@
 # SPDX-License-Identifier: MIT
 # Builds the .deb as a Debian packager does, from debian/ in a copy of the
 # source, as an ordinary user (nobody, where this runs as root) in a folder
-# whose path has spaces and letters that are not ASCII; blhc --all reads the
-# log. For the machine's own architecture: `dpkg-buildpackage -us -uc -b`,
-# its tests run by dh_auto_test; lintian on the packages and on the source
-# package; the hardening of the greet it built; and a second build from
-# another path, under umask 0002, with nocheck and GoogleTest hidden, must
-# give the same bytes and build no tests. For another:
-# `dpkg-buildpackage -a ARCH -Pcross,nocheck`. Either way, the source package
-# then made in the built tree (which cleans it first) holds exactly the files
-# of one made from a fresh copy.
+# whose path has spaces and letters that are not ASCII; blhc --debian --all
+# reads the log. For the machine's own architecture: `dpkg-buildpackage -us
+# -uc -b`, its tests run by dh_auto_test; lintian on the packages and on the
+# source package; the hardening of the greet it built; and a second build
+# from another path, under umask 0002, with nocheck and GoogleTest hidden,
+# must give the same bytes and build no tests. For another: `dpkg-buildpackage
+# -a ARCH -Pcross` in a clean chroot, as sbuild builds it. Either way, the
+# source package then made in the built tree (which cleans it first) holds
+# exactly the files of one made from a fresh copy, beside the release
+# tarball as its orig.
 # The packages, the .changes and the link map of greet are copied into
 # WORK_DIR, for the package leg.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH
@@ -46,27 +47,59 @@ for copy in "$here/greet" "$work/source/greet"; do
 done
 [ -z "$as" ] || chown -R nobody "$top"
 native=$(dpkg --print-architecture)
-options="-us -uc -b"
-[ "$arch" = "$native" ] || options="$options -a$arch -Pcross,nocheck"
 # The suite's job count, stated and written first in the log, as sbuild writes it:
 # blhc reads from it how far a compile line may stand from the line that
 # announces it.
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 echo "DEB_BUILD_OPTIONS=parallel=$jobs" >"$work/build.log"
-# shellcheck disable=SC2086 # the options are words
-(cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage $options) >>"$work/build.log" 2>&1 ||
-  { cat "$work/build.log"; exit 1; }
+if [ "$arch" = "$native" ]; then
+  (cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >>"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; exit 1; }
+else
+  # As sbuild cross-builds: in a clean chroot of this machine's release, made
+  # for the occasion, with ARCH added to dpkg's architectures there, and the
+  # cross toolchain and the build's cross dependencies (libc6-dev:ARCH among
+  # them) installed there by apt; as nobody, with the cross profile alone.
+  # The host gets nothing of ARCH. The built tree and what it made come back.
+  skip() { echo "$1" >"$work/skipped"; echo "SKIP: $1"; exit 77; }
+  [ -n "$as" ] || skip "the chroot is made and entered as root alone"
+  # Where the machine's apt sources cannot give the chroot ARCH's packages
+  # (a mirror without ARCH), sbuild could not build there either: a skip,
+  # which the package leg's checks of this .deb follow.
+  . /etc/os-release
+  export here arch jobs work
+  mmdebstrap --quiet --variant=buildd --architectures="$native,$arch" \
+    --customize-hook='mkdir "$1/build" && cp -a "$here/greet" "$1/build/" && chown -R nobody "$1/build"' \
+    --customize-hook='chroot "$1" apt-get -y -q install crossbuild-essential-"$arch" libc6-dev:"$arch" ||
+      { echo "the apt sources give no installable libc6-dev:$arch" >"$work/skipped"; exit 1; }' \
+    --customize-hook='chroot "$1" apt-get -y -q build-dep -a"$arch" -Pcross /build/greet' \
+    --customize-hook='chroot "$1" runuser -u nobody -- sh -c \
+      "cd /build/greet && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b -a$arch -Pcross"' \
+    --customize-hook='rm -rf "$here/greet" && cp -a "$1/build/." "$here/"' \
+    "$VERSION_CODENAME" /dev/null - </etc/apt/sources.list.d/debian.sources >>"$work/build.log" 2>&1 || {
+    cat "$work/build.log"
+    [ ! -e "$work/skipped" ] || skip "$(cat "$work/skipped")"
+    exit 1
+  }
+fi
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 # The source package, from the fresh copy in $work/source and from the built
-# tree, which dpkg-buildpackage -S cleans first, each beside the orig tarball
-# that the fresh copy makes: the same files.
+# tree, which dpkg-buildpackage -S cleans first, each beside the release
+# tarball that the fresh copy makes, under the orig's name: the same files,
+# and the orig of the .dsc is the release tarball byte for byte.
 check_source() {
-  orig=$(GREET_OPENPGP_KEY='greet test release' sh "$work/source/greet/tools/dist" --orig "$work/source")
+  release=$(GREET_OPENPGP_KEY='greet test release' sh "$work/source/greet/tools/dist" "$work/source")
   gpgconf --kill all
+  orig=$work/source/greet_${version%-*}.orig.tar.gz
+  mv "$release" "$orig"
+  mv "$release.asc" "$orig.asc"
+  sum=$(sha256sum <"$orig" | cut -d ' ' -f 1)
   (cd "$work/source" && dpkg-source -b greet) >"$work/source.log" 2>&1 ||
     fail "dpkg-source cannot build the source package: $(tail -n 5 "$work/source.log")"
+  grep -qx " $sum [0-9]* $(basename "$orig")" "$work/source/greet_$version.dsc" ||
+    fail "the .dsc's orig is not the release tarball (sha256 $sum)"
   cp "$orig" "$orig.asc" "$here"
   [ -z "$as" ] || chown nobody "$here"/*.orig.tar.gz*
   (cd "$here/greet" && $as dpkg-buildpackage -us -uc -S) >"$work/built-source.log" 2>&1 ||
@@ -78,6 +111,8 @@ check_source() {
     fail "the source package made in the built tree differs from a fresh one: $(head -n 20 "$work/source.diff")"
 }
 cp "$here"/*.deb "$here"/*.changes "$here"/*.buildinfo "$here"/greet/obj-*/greet.linked "$work"
+# --debian: the PIE that Debian's gcc makes by default needs no -fPIE on
+# the line, which blhc --all alone asks for on every compile line.
 blhc --debian --all "$work/build.log" || fail "blhc finds flags missing in the build log"
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 

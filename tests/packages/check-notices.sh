@@ -3,17 +3,20 @@
 # SPDX-License-Identifier: MIT
 # Checks the notices a package carries against what the link of the program
 # in it took (LINKED, read from its link map by cmake/linked.cmake): the
-# "Linked in:" lines name exactly those files, no more and no less; and
-# where dpkg knows the packages they come from, the notices carry each
-# package's copyright in full and state its source package and version, and
-# the upstream version they state is that source's.
+# "Linked in:" lines name exactly those files, no more and no less; where
+# more than start files and the routines whose terms ask for no notice
+# (libgcc's, libc_nonshared's) is linked in, they carry the licence texts,
+# and otherwise none, pointing to the system's; and where dpkg knows the
+# packages they come from, they state each one's source package and version,
+# the upstream version they state is that source's, and with the texts they
+# carry each package's copyright in full.
 # usage: check-notices.sh PACKAGE LINKED
 set -u
 package=$1 linked=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 case $package in
-*.deb) dpkg-deb --fsys-tarfile "$package" | tar -xOf - ./usr/share/doc/greet/THIRD-PARTY-NOTICES.gz | zcat ;;
+*.deb) dpkg-deb --fsys-tarfile "$package" | tar -xOf - --wildcards './usr/share/doc/greet/THIRD-PARTY-NOTICES*' | zcat -f ;;
 *.rpm) rpm2cpio "$package" | cpio --quiet -i --to-stdout ./usr/share/doc/greet/THIRD-PARTY-NOTICES ;;
 *.tar.gz) tar -xOzf "$package" --wildcards '*/share/doc/greet/THIRD-PARTY-NOTICES' ;;
 *.zip) unzip -p "$package" '*/THIRD-PARTY-NOTICES.txt' | tr -d '\r' ;;
@@ -29,6 +32,19 @@ diff "$scratch/linked" "$scratch/named" >"$scratch/diff" ||
   fail "the notices name other files than the link took (< linked, > named):
 $(cat "$scratch/diff")"
 
+texts=
+grep -qvxE 'libgcc(_eh)?\.a|libc_nonshared\.a|[Sr]?crt1\.o|crt[in]\.o|crt(begin|end)S?\.o' "$scratch/linked" && texts=yes
+licence='^ *GNU \(LESSER \)\?GENERAL PUBLIC LICENSE$'
+if [ -n "$texts" ]; then
+  grep -q "$licence" "$scratch/notices" ||
+    fail "the notices carry no licence's text, which what is linked in asks for"
+else
+  ! grep -q "$licence" "$scratch/notices" ||
+    fail "the notices carry a licence's text, which what is linked in does not ask for"
+  grep -q '/usr/share/common-licenses' "$scratch/notices" ||
+    fail "the notices do not point to the system's licence texts in /usr/share/common-licenses"
+fi
+
 if command -v dpkg-query >/dev/null; then
   while read -r path; do
     dpkg-query -S "$(realpath "$path")" | sed 's/[:,].*//'
@@ -36,7 +52,8 @@ if command -v dpkg-query >/dev/null; then
   stated=$(sed -n 's/.*the Debian source package \([^ ]* (= [^)]*)\).*/\1/p' "$scratch/notices")
   while read -r owner; do
     copyright=/usr/share/doc/$owner/copyright
-    missing=$(grep -vxFf "$scratch/notices" "$copyright" | head -n 3)
+    missing=
+    [ -z "$texts" ] || missing=$(grep -vxFf "$scratch/notices" "$copyright" | head -n 3)
     [ -z "$missing" ] || fail "the notices do not carry the copyright of $owner whole; missing, for one:
 $missing"
     sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$owner")

@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 # Checks a package as a user installing it, or a packager reviewing it, would
 # see it: its contents, and for the .deb and the .rpm each value they state
-# against where it comes from (debian/ in SOURCE_DIR, the C library), the
-# verdict of lintian or rpmlint, and the installed greet and manual page.
+# against where it comes from (upstream's release in SOURCE_DIR, debian/, the
+# C library), the verdict of lintian or of rpmlint with Fedora's settings,
+# and the installed greet and manual page.
 # usage: check-package.sh PACKAGE SOURCE_DIR ARCH [LAUNCHER...]
 # LAUNCHER: what runs a greet of another architecture here.
 set -u
@@ -28,20 +29,26 @@ expect_listing() {
 $(cat "$scratch/diff")"
 }
 
-# The release as debian/ states it: the .deb's version, and upstream's.
+# The release as upstream states it (a file for each fact), and the .deb's version.
+upstream=$scratch/upstream
+cmake -DSOURCE_DIR="$src" -DOUTPUT_DIR="$upstream" -P "$(dirname "$0")/upstream.cmake" || fail "cannot read the release"
+version=$(cat "$upstream/version") date=$(cat "$upstream/date") summary=$(cat "$upstream/summary")
+homepage=$(cat "$upstream/homepage")
 debian_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
-version=${debian_version%-*}
-date=$(date -u -d "@$(dpkg-parsechangelog -l "$src/debian/changelog" -S Timestamp)" +%F)
 # control FIELD: a field of debian/control, the source's or the package's,
 # its continuation lines as they are.
 control() { awk -v field="$1" '$0 ~ "^" field ":" { sub(/^[^:]*: */, ""); print; more = 1; next }
   more && /^ / { print; next } { more = 0 }' "$src/debian/control"; }
 
 # The copyright, that of the source package: byte for byte debian/copyright;
-# every licence it names has a License paragraph; and the header names the
-# source's own licence alone.
+# every licence it names has a License paragraph; the header names the
+# source's own licence alone, and upstream's home page and contact.
 check_copyright() { # FILE
   cmp -s "$1" "$src/debian/copyright" || fail "the copyright is not debian/copyright"
+  source=$(sed -n 's/^Source: //p; /^$/q' "$1")
+  [ "$source" = "$homepage" ] || fail "the copyright's Source is '$source', not the home page $homepage"
+  contact=$(sed -n 's/^Upstream-Contact: //p; /^$/q' "$1")
+  [ "$contact" = "$(cat "$upstream/contact")" ] || fail "the copyright's Upstream-Contact is '$contact', not upstream's"
   awk -v RS= '
     function licences(paragraph, what,   licence, n, i, names) {
       licence = paragraph; sub(/.*(^|\n)License: */, "", licence); sub(/\n.*/, "", licence)
@@ -60,8 +67,8 @@ check_copyright() { # FILE
   [ "$greet" = MIT ] || fail "the copyright gives the package the licences '$greet', not the source's MIT"
 }
 
-# The installed greet prints exactly the line and exits 0; the changelog and
-# the manual page are the release's.
+# The installed greet prints exactly the line and exits 0; the release notes,
+# the licence and the manual page are the release's.
 check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet, is)
   root=$1
   shift
@@ -76,14 +83,18 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
   "$@" "$program" | is_the_line ||
     fail "the installed greet does not print exactly Hello and a line feed"
   "$@" "$program" >/dev/null || fail "the installed greet exits with status $?"
-  zcat "$(ls "$root"/usr/share/doc/greet/changelog*.gz "$root"/share/doc/greet/changelog.gz 2>/dev/null)" |
-    cmp -s - "$src/debian/changelog" || fail "the changelog is not debian/changelog"
+  # (Debian compresses NEWS, as it does changelogs.)
+  for file in NEWS LICENSES/MIT.txt; do
+    installed=$(ls "$root"/usr/share/doc/greet/"${file#*/}"* "$root"/share/doc/greet/"${file#*/}" \
+      "$root"/usr/share/licenses/greet*/"${file#*/}" 2>/dev/null)
+    case $installed in *.gz) zcat "$installed" ;; *) cat "$installed" ;; esac | cmp -s - "$src/$file" ||
+      fail "the installed ${file#*/} is not upstream's $file"
+  done
   page=$(ls "$root"/usr/share/man/man1/greet.1.gz "$root"/share/man/man1/greet.1.gz 2>/dev/null)
   title=$(zcat "$page" | grep '^\.TH ')
   [ "$title" = ".TH GREET 1 $date \"greet $version\" \"User Commands\"" ] ||
     fail "the manual page's title line is '$title', not of greet $version of $date"
   whatis=$(zcat "$page" | sed -n '/^\.SH NAME$/{n;p;q}')
-  summary=$(control Description | head -n 1)
   [ "$whatis" = "greet \\- $(echo "$summary" | cut -c1 | tr '[:upper:]' '[:lower:]')$(echo "$summary" | cut -c2-)" ] ||
     fail "the manual page's NAME line is '$whatis', not the summary '$summary'"
   warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
@@ -111,7 +122,9 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/greet/
--rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES.gz
+-rw-r--r-- root/root ./usr/share/doc/greet/MIT.txt
+-rw-r--r-- root/root ./usr/share/doc/greet/NEWS.gz
+-rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES
 -rw-r--r-- root/root ./usr/share/doc/greet/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/greet/copyright
 drwxr-xr-x root/root ./usr/share/man/
@@ -131,41 +144,59 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   for name in Section Priority Maintainer Homepage Description Multi-Arch; do
     [ "$(field $name)" = "$(control $name)" ] || fail "$name is '$(field $name)', not debian/control's '$(control $name)'"
   done
-  # greet depends on the C library as Debian computes it: from the symbols
-  # of libc6 of its architecture, which give the version of the newest
-  # symbol greet needs; where that package is not installed, from the shlibs
-  # of Debian's cross C library. Either must give every symbol version it needs.
+  # debian/control states upstream's home page, and its summary and
+  # description in Debian's form: each line of the long part indented by a
+  # space, an empty one, between paragraphs, written as a dot.
+  [ "$(control Homepage)" = "$homepage" ] || fail "debian/control's Homepage is not upstream's $homepage"
+  { echo "$summary"; sed 's/^$/./; s/^/ /' "$upstream/description"; } >"$scratch/description"
+  control Description | diff -u "$scratch/description" - >"$scratch/diff" ||
+    fail "debian/control's Description is not upstream's summary and description:
+$(cat "$scratch/diff")"
+  zcat "$scratch/root/usr/share/doc/greet/changelog.Debian.gz" | cmp -s - "$src/debian/changelog" ||
+    fail "changelog.Debian.gz is not debian/changelog"
+  [ "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Maintainer)" = "$(control Maintainer)" ] ||
+    fail "debian/changelog's latest entry is not signed by debian/control's Maintainer"
+  # greet depends on the C library as Debian computes it, natively or
+  # cross-built in a clean chroot as sbuild builds: from the symbols of libc6
+  # of its architecture, which give the version of the newest symbol greet needs.
   needed=$(readelf -VW "$greet" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
-  stated=$needed
-  if ! dpkg-query -W -f='${Status}' "libc6:$arch" 2>/dev/null | grep -qw installed; then
-    stated=$(sed -n 's/^libc 6 libc6:[a-z0-9]* (>= \([0-9.]*\))$/\1/p' "/var/lib/dpkg/info/libc6-$arch-cross.shlibs")
-  fi
-  [ "$(field Depends)" = "libc6 (>= $stated)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $stated)"
-  dpkg --compare-versions "$stated" ge "$needed" || fail "Depends asks for libc6 $stated, older than the GLIBC_$needed greet needs"
+  [ "$(field Depends)" = "libc6 (>= $needed)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $needed)"
   check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
   sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports tags"
   ;;
 *.rpm)
-  # Named as RPM names it, beside the source rpm it names; each value that
-  # of its source; installed where it says, its licence marked; rpmlint's
-  # verdict, but for the signature, which is the distributor's to add.
+  # Named as RPM names it, beside the source rpm it names and its debug
+  # packages; each value that of upstream; installed where it says, owning
+  # its folders, its licence marked; the debug source holding greet's;
+  # rpmlint's verdict with Fedora's settings, which leave out the signature,
+  # the distributor's to add.
   [ "$(basename "$package")" = "$(rpm -qp --qf '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm' "$package")" ] ||
     fail "$(basename "$package") is not named as RPM names it"
-  [ -f "$(dirname "$package")/$(rpm -qp --qf '%{SOURCERPM}' "$package")" ] ||
-    fail "the source rpm it names, $(rpm -qp --qf '%{SOURCERPM}' "$package"), was not made"
+  dir=$(dirname "$package")
+  srpm=$dir/$(rpm -qp --qf '%{SOURCERPM}' "$package")
+  [ -f "$srpm" ] || fail "the source rpm it names, $(basename "$srpm"), was not made"
   query() { rpm -qp --qf "%{$1}" "$package"; }
   [ "$(query NAME) $(query VERSION)" = "greet $version" ] || fail "the package is $(query NAME) $(query VERSION), not greet $version"
-  [ "$(query SUMMARY)" = "$(control Description | head -n 1)" ] || fail "Summary is '$(query SUMMARY)'"
-  [ "$(query DESCRIPTION)" = "$(control Description | sed '1d; s/^ //; s/^\.$//')" ] ||
-    fail "Description is '$(query DESCRIPTION)', not the long description of debian/control"
-  [ "$(query URL)" = "$(control Homepage)" ] || fail "URL is '$(query URL)', not debian/control's Homepage"
-  [ "$(query PACKAGER)" = "$(control Maintainer)" ] || fail "Packager is '$(query PACKAGER)', not debian/control's Maintainer"
-  licence=$(sed -n 's/^License: //p; /^$/q' "$src/debian/copyright")
-  [ "$(query LICENSE)" = "$licence" ] || fail "License is '$(query LICENSE)', not the copyright's $licence"
+  [ "$(query SUMMARY)" = "$summary" ] || fail "Summary is '$(query SUMMARY)', not upstream's '$summary'"
+  [ "$(query DESCRIPTION)" = "$(cat "$upstream/description")" ] ||
+    fail "Description is '$(query DESCRIPTION)', not upstream's description"
+  [ "$(query URL)" = "$homepage" ] || fail "URL is '$(query URL)', not upstream's home page $homepage"
+  # Where the source comes from: the release tarball under the home page,
+  # where debian/watch finds it too.
+  source=$(rpmspec -P "$src/packaging/greet.spec" 2>/dev/null | sed -n 's/^Source0: *//p')
+  case $source in "$homepage"/*/greet-$version.tar.gz) ;; *) fail "Source0 is '$source', not a URL of the release under $homepage" ;; esac
+  grep -qxF "${source%/*}/ greet-@ANY_VERSION@@ARCHIVE_EXT@" "$src/debian/watch" ||
+    fail "debian/watch does not look for the release where Source0 is, ${source%/*}"
+  [ "$(query LICENSE)" = MIT ] || fail "License is '$(query LICENSE)', not MIT"
+  # Fedora's build system says who packaged it, and it has no groups.
+  [ "$(query PACKAGER) $(query GROUP)" = "(none) Unspecified" ] ||
+    fail "the spec names a Packager ('$(query PACKAGER)') or a Group ('$(query GROUP)')"
   [ "$(query PREFIXES)" = "(none)" ] || fail "the package is relocatable: $(query PREFIXES)"
-  [ "$(rpm -qpL "$package")" = /usr/share/doc/greet/copyright ] ||
-    fail "the licence files marked are '$(rpm -qpL "$package")', not the copyright"
+  # The licence marked is upstream's MIT text, in the folder the rpm in use
+  # names (Fedora's /usr/share/licenses/greet).
+  licence=$(rpm -qpL "$package")
+  case $licence in /usr/share/licenses/greet*/MIT.txt) ;; *) fail "the licence files marked are '$licence', not upstream's MIT.txt" ;; esac
   rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' "$package" >"$scratch/listing"
   mkdir "$scratch/root"
   (cd "$scratch/root" && rpm2cpio "$package" | cpio --quiet -id) || fail "rpm2cpio cannot unpack the package"
@@ -177,16 +208,21 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 drwxr-xr-x root/root /usr/lib/.build-id
 drwxr-xr-x root/root /usr/lib/.build-id/${id%/*}
 lrwxrwxrwx root/root /usr/lib/.build-id/$id
+drwxr-xr-x root/root /usr/share/doc/greet
+-rw-r--r-- root/root /usr/share/doc/greet/NEWS
 -rw-r--r-- root/root /usr/share/doc/greet/THIRD-PARTY-NOTICES
--rw-r--r-- root/root /usr/share/doc/greet/changelog.gz
--rw-r--r-- root/root /usr/share/doc/greet/copyright
+drwxr-xr-x root/root ${licence%/*}
+-rw-r--r-- root/root $licence
 -rw-r--r-- root/root /usr/share/man/man1/greet.1.gz"
-  check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
-  rpmlint "$package" >"$scratch/rpmlint" 2>&1
-  errors=$(grep ' E: ' "$scratch/rpmlint" | grep -v ' E: no-signature$')
-  [ -z "$errors" ] || fail "rpmlint reports errors: $errors"
-  grep ' W: ' "$scratch/rpmlint"
+  debugsource=$dir/greet-debugsource-$(query VERSION)-$(query RELEASE).$(query ARCH).rpm
+  main=/usr/src/debug/greet-$(query VERSION)-$(query RELEASE).$(query ARCH)/src/main.cpp
+  rpm2cpio "$debugsource" 2>/dev/null | cpio --quiet -i --to-stdout ".$main" 2>/dev/null | cmp -s - "$src/src/main.cpp" ||
+    fail "greet-debugsource does not hold src/main.cpp at $main"
+  rpmlint -c "$(dirname "$0")/fedora/rpmlint.toml" "$package" "$srpm" >"$scratch/rpmlint" 2>&1
+  tags=$(grep ' [EW]: ' "$scratch/rpmlint")
+  grep -q '^ *[0-9]* packages and 0 specfiles checked;' "$scratch/rpmlint" || fail "rpmlint did not finish: $(tail -n 3 "$scratch/rpmlint")"
+  [ -z "$tags" ] || fail "rpmlint reports errors or warnings: $tags"
   ;;
 *.tar.gz)
   top=$(basename "$package" .tar.gz)
@@ -197,15 +233,14 @@ drwxr-xr-x root/root $top/bin/
 drwxr-xr-x root/root $top/share/
 drwxr-xr-x root/root $top/share/doc/
 drwxr-xr-x root/root $top/share/doc/greet/
--rw-r--r-- root/root $top/share/doc/greet/changelog.gz
--rw-r--r-- root/root $top/share/doc/greet/copyright
+-rw-r--r-- root/root $top/share/doc/greet/MIT.txt
+-rw-r--r-- root/root $top/share/doc/greet/NEWS
 -rw-r--r-- root/root $top/share/doc/greet/greet.cdx.json
 -rw-r--r-- root/root $top/share/doc/greet/THIRD-PARTY-NOTICES
 drwxr-xr-x root/root $top/share/man/
 drwxr-xr-x root/root $top/share/man/man1/
 -rw-r--r-- root/root $top/share/man/man1/greet.1.gz"
   tar -xzf "$package" -C "$scratch"
-  check_copyright "$scratch/$top/share/doc/greet/copyright"
   check_installed "$scratch/$top" "$@"
   ;;
 *-tests.zip)

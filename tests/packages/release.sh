@@ -1,49 +1,114 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks packaging/release.cmake against Debian's own reading of a
-# changelog: its version is dpkg-parsechangelog's upstream version, its
-# epoch dpkg's time stamp and its date that time stamp's day in UTC, on
-# debian/changelog and on fixture changelogs at the calendar's and the
-# trailer's edges.
+# Checks what a release states and who reads it. packaging/release.cmake
+# reads NEWS's latest heading as date(1) reads its date, on NEWS and on
+# fixtures at the calendar's edges, and refuses a heading of another form.
+# debian/changelog's upstream version and packaging/greet.spec's Version are
+# NEWS's. The release tarball (tools/dist) holds no debian/, configures and
+# builds with neither debian/ nor git; uscan, by debian/watch, finds it where
+# the home page is served (from here); and a Debian-only changelog entry
+# changes neither that tarball nor the manual page.
 # usage: release.sh CMAKE SOURCE_DIR SCRATCH_DIR
 set -u
 cmake=$1 source=$2 scratch=$3
+rm -rf "$scratch"
 mkdir -p "$scratch"
 failed=0
-# reads DIR: what release.cmake and dpkg make of DIR/debian/changelog.
+fail() { echo "FAIL: $*"; failed=1; }
+# reads DIR: what release.cmake makes of DIR/NEWS.
 reads() {
   printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_VERSION} ${GREET_DATE} ${GREET_EPOCH}")\n' "$1" \
     >"$scratch/print.cmake"
-  ours=$("$cmake" -P "$scratch/print.cmake" 2>&1)
-  epoch=$(dpkg-parsechangelog -l "$1/debian/changelog" -S Timestamp)
-  version=$(dpkg-parsechangelog -l "$1/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//')
-  dpkg="$version $(date -u -d "@$epoch" +%F) $epoch"
-  [ "$ours" = "$dpkg" ] || { echo "FAIL: $2: release.cmake reads '$ours', dpkg '$dpkg'"; failed=1; }
+  "$cmake" -P "$scratch/print.cmake" 2>&1
 }
-reads "$source" debian/changelog
+heading=$(head -n 1 "$source/NEWS")
+version=$(reads "$source" | cut -d ' ' -f 1)
+[ "$heading" = "greet $(reads "$source" | cut -d ' ' -f 1,2 | sed 's/ \(.*\)/ (\1)/')" ] ||
+  fail "release.cmake reads '$(reads "$source")' from NEWS's heading '$heading'"
 
-# edge | version | the trailer's date, without its day of the week
-while IFS='|' read -r edge version date; do
-  edge=$(echo $edge) version=$(echo $version) date=$(echo $date)
+# edge | the heading's date
+while IFS='|' read -r edge date; do
+  edge=$(echo $edge) date=$(echo $date)
   tree=$scratch/$edge
-  mkdir -p "$tree/debian" "$tree/packaging"
+  mkdir -p "$tree/packaging"
   cp "$source/packaging/release.cmake" "$tree/packaging/"
-  cp "$source/debian/control" "$tree/debian/"
-  weekday=$(LC_ALL=C date -u -d "${date% *:*}" +%a)
-  printf 'greet (%s) unstable; urgency=medium\n\n  * A release.\n\n -- A Developer <a@example.org>  %s, %s\n' \
-    "$version" "$weekday" "$date" >"$tree/debian/changelog"
-  reads "$tree" "$edge ($version, $date)"
+  printf 'greet 2.10.3 (%s)\n\n  * A release.\n' "$date" >"$tree/NEWS"
+  ours=$(reads "$tree")
+  expected="2.10.3 $date $(date -u -d "$date" +%s)"
+  [ "$ours" = "$expected" ] || fail "$edge: release.cmake reads '$ours', date(1) '$expected'"
 done <<'END'
-debian_revision        | 1.0.0-1   | 22 Dec 2026 00:00:00 +0000
-non_maintainer_upload  | 2.10.3-0.1 | 5 Jun 2030 08:15:42 +0200
-leap_day               | 1.0.0     | 29 Feb 2024 12:00:00 +0000
-leap_century           | 1.0.0     | 29 Feb 2000 23:59:59 +0000
-century_without_leap   | 1.0.0     | 28 Feb 2100 23:30:00 -0100
-year_end_west          | 1.0.0     | 31 Dec 2026 23:30:00 -0230
-new_year_east          | 1.0.0     | 1 Jan 2027 00:30:00 +1400
-day_moved_west         | 1.0.0     | 1 Mar 2027 23:30:00 -0230
-leap_day_by_offset     | 1.0.0     | 28 Feb 2024 23:00:00 -0200
+epoch          | 1970-01-01
+leap_day       | 2024-02-29
+after_leap_day | 2024-03-01
+leap_century   | 2000-02-29
+no_leap_2100   | 2100-03-01
+year_end       | 2026-12-31
+new_year       | 2027-01-01
 END
-[ "$failed" = 0 ] && echo "release.cmake reads version, date and epoch as dpkg does, on debian/changelog and every fixture"
+# heading | why release.cmake refuses it
+while IFS='|' read -r heading why; do
+  heading=$(echo $heading)
+  printf '%s\n\n  * A release.\n' "$heading" >"$scratch/epoch/NEWS"
+  out=$(reads "$scratch/epoch")
+  echo "$out" | grep -q 'NEWS: its latest entry is not headed' || fail "release.cmake takes '$heading' ($why): $out"
+done <<'END'
+greet 1.0 (2026-12-22)        | a version of two parts
+greet 1.0.0 2026-12-22        | no parentheses
+greet 1.0.0 (22 Dec 2026)     | a date of another form
+* greet 1.0.0 (2026-12-22)    | something before the name
+END
+
+# Debian's and Fedora's versions of the release.
+debian=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//')
+[ "$debian" = "$version" ] || fail "debian/changelog's latest upstream version is $debian, not NEWS's $version"
+spec=$(sed -n 's/^Version: *//p' "$source/packaging/greet.spec")
+[ "$spec" = "$version" ] || fail "packaging/greet.spec's Version is $spec, not NEWS's $version"
+
+# The tarball, unpacked where there is no git, configures and builds greet
+# and its manual page; the same with a Debian-only entry on top of debian/changelog.
+tarball=$(sh "$source/tools/dist" "$scratch") || fail "tools/dist fails"
+! tar -tzf "$tarball" | grep -q "^greet-$version/debian/" || fail "the release tarball holds debian/"
+
+# The home page served from a folder here, with the tarball where the
+# spec's Source0 says (its releases/); debian/watch pointed there.
+homepage=$(printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_HOMEPAGE}")\n' "$source" >"$scratch/home.cmake" &&
+  "$cmake" -P "$scratch/home.cmake" 2>&1)
+mkdir -p "$scratch/www/releases" "$scratch/watch/debian"
+cp "$tarball" "$scratch/www/releases/"
+cp "$source/debian/changelog" "$scratch/watch/debian/"
+python3 -c 'import functools, http.server, sys
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+  functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))
+print(server.server_address[1], flush=True)
+server.serve_forever()' "$scratch/www" >"$scratch/port" 2>/dev/null &
+server=$!
+while [ ! -s "$scratch/port" ] && kill -0 "$server" 2>/dev/null; do sleep 0.1; done
+served=http://127.0.0.1:$(cat "$scratch/port")
+sed "s|^$homepage/|$served/|" "$source/debian/watch" >"$scratch/watch/debian/watch"
+found=$(cd "$scratch/watch" && uscan --report --dehs 2>&1 | sed -n 's|.*<upstream-url>\(.*\)</upstream-url>.*|\1|p')
+kill "$server"
+[ "$found" = "$served/releases/$(basename "$tarball")" ] ||
+  fail "uscan, by debian/watch, finds '$found', not the release tarball under the home page's releases/"
+
+sh "$source/tests/copy-source.sh" "$source" "$scratch/nmu" "$scratch"
+{ printf 'greet (%s-1.1) unstable; urgency=medium\n\n  * Non-maintainer upload.\n\n' "$version"
+  printf ' -- A Developer <a@example.org>  Mon, 10 May 2027 12:00:00 +0000\n\n'
+  cat "$source/debian/changelog"; } >"$scratch/nmu/debian/changelog"
+mkdir "$scratch/nmu-out"
+nmu=$(sh "$scratch/nmu/tools/dist" "$scratch/nmu-out") || fail "tools/dist fails beside a Debian-only entry"
+cmp -s "$tarball" "$nmu" || fail "a Debian-only changelog entry changes the release tarball"
+tar -xzf "$tarball" -C "$scratch"
+# (As root, git is hidden from the builds.)
+hide=
+[ "$(id -u)" != 0 ] || hide="unshare --mount"
+for tree in "$scratch/greet-$version" "$scratch/nmu"; do
+  $hide sh -c '[ -z "$3" ] || mount --bind /dev/null "$(command -v git)"
+    "$1" -S "$2" -B "$2/out" >"$2/build.log" 2>&1 && "$1" --build "$2/out" >>"$2/build.log" 2>&1
+  ' sh "$cmake" "$tree" "$hide" || fail "$tree does not configure and build: $(tail -n 5 "$tree/build.log")"
+done
+cmp -s "$scratch/greet-$version/out/man/greet.1" "$scratch/nmu/out/man/greet.1" ||
+  fail "a Debian-only changelog entry changes the manual page: $(diff "$scratch/greet-$version/out/man/greet.1" "$scratch/nmu/out/man/greet.1")"
+[ "$failed" = 0 ] && echo "release.cmake reads NEWS as date(1) does; Debian's and Fedora's versions are NEWS's;" \
+  "the tarball has no debian/ and builds alone, and is the same, with its manual page, beside a Debian-only entry"
 exit "$failed"

@@ -34,7 +34,8 @@ no_source | sed '0,/^  Source: .*the Debian source package / { /^  Source: /d }'
 no_linked_in | sed '0,/^  Linked in: / { /^  Linked in: /d }' | the notices name other files than the link took *
 version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *
 version_the_start_of_the_sources | sed '0,/^  Version: / s/^\\(  Version: .*\\).\$/\\1/' | the notices state versions that are not their sources': Version *, but the source is *
-no_version | sed '0,/^  Version: / { /^  Version: /d }' | the notices state versions that are not their sources': no Version, but the source is *"
+no_version | sed '0,/^  Version: / { /^  Version: /d }' | the notices state versions that are not their sources': no Version, but the source is *
+licence_texts_left_out | sed '/^ *GNU \\(LESSER \\)\\?GENERAL PUBLIC LICENSE\$/d' | the notices carry no licence's text, which what is linked in asks for"
 
 failed=0
 while IFS='|' read -r mistake how says; do
