@@ -34,9 +34,11 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 destdir=$work/destdir
 export HOME="$scratch/home" TMPDIR="$scratch/tmp"
 export DEB_BUILD_OPTIONS=parallel=$jobs RPM_BUILD_NCPUS=$jobs
-# As the README says, on Debian rpmbuild is given --nodeps.
+# As the README says, on Debian rpmbuild is given --nodeps and the %cmake
+# macros that Debian's rpm lacks.
 prelude=
-command -v dpkg >/dev/null && prelude='rpmbuild() { command rpmbuild --nodeps "$@"; }'
+command -v dpkg >/dev/null &&
+  prelude='rpmbuild() { command rpmbuild --nodeps --load packaging/cmake.macros "$@"; }'
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
