@@ -150,6 +150,9 @@ drwxr-xr-x root/root ./usr/share/man/man1/
   # Named as RPM names it, beside the source rpm it names; each value that
   # of its source; installed where it says, its licence marked; rpmlint's
   # verdict, but for the signature, which is the distributor's to add.
+  # rpm keeps its database in the home folder, and rpmlint's spell checker
+  # its settings: this check's own.
+  export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
   [ "$(basename "$package")" = "$(rpm -qp --qf '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm' "$package")" ] ||
     fail "$(basename "$package") is not named as RPM names it"
   [ -f "$(dirname "$package")/$(rpm -qp --qf '%{SOURCERPM}' "$package")" ] ||

@@ -17,10 +17,11 @@ case $work in
   top=$(env -u TMPDIR mktemp -d)
   trap 'rm -rf "$top"' EXIT ;;
 esac
-mkdir -p "$top"
+mkdir -p "$top/tmp"
 tarball=$(sh "$src/tools/dist" "$top")
 # The build needs what the suite does; rpm's database on Debian knows none of it.
-rpmbuild -ta --nodeps --noclean --define "_topdir $top" --define "_smp_mflags -j${CMAKE_BUILD_PARALLEL_LEVEL:-2}" \
-  "$tarball" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+# Its scripts go into the build's folder, not /var/tmp.
+rpmbuild -ta --nodeps --noclean --define "_topdir $top" --define "_tmppath $top/tmp" \
+  --define "_smp_mflags -j${CMAKE_BUILD_PARALLEL_LEVEL:-2}" "$tarball" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$work/build.log" || { echo "FAIL: %check ran no tests"; exit 1; }
 cp "$top"/RPMS/*/*.rpm "$top"/SRPMS/*.rpm "$top"/BUILD/greet-*/build/greet.linked "$work"
