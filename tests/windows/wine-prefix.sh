@@ -15,16 +15,13 @@
 # display.
 set -e
 here=$(dirname "$0")
+# The server's folder, as wine.sh has it.
+export TMPDIR="${WINEPREFIX:?}/tmp"
 stop() {
   wineserver -k 2>/dev/null || true
   [ -f "$WINEPREFIX/xvfb.pid" ] && kill "$(cat "$WINEPREFIX/xvfb.pid")" 2>/dev/null || true
-  rm -f "$WINEPREFIX/display" "$WINEPREFIX/xvfb.pid"
-  # Debian's Wine keeps its server's folder in TMPDIR, under the name it
-  # writes into the prefix, and leaves it there.
-  if [ -f "$WINEPREFIX/wineserver" ]; then
-    wineserver -w 2>/dev/null || true
-    rm -rf "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")" "$WINEPREFIX/wineserver"
-  fi
+  wineserver -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX/display" "$WINEPREFIX/xvfb.pid" "$TMPDIR" "$WINEPREFIX/wineserver"
 }
 if [ "$1" = end ]; then
   left=$(find "$WINEPREFIX/drive_c/users" -name 'greet-*')
@@ -42,7 +39,6 @@ if [ "$1" = make ]; then
   version=$(wine --version)
   [ "$(cat "$WINEPREFIX/wine-version" 2>/dev/null)" != "$version" ] || exit 0
   rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
 else
   stop
   [ "$1" = stop ] && exit 0
@@ -55,6 +51,7 @@ else
     -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv "$f.own" "$f"; done' sh {} +
   [ "$1" = copy ] && exit 0
 fi
+mkdir -p "$TMPDIR"
 # Xvfb writes the number of the display it found free once it is ready.
 Xvfb -displayfd 3 -nolisten tcp 3>"$WINEPREFIX/display.new" </dev/null >/dev/null 2>&1 &
 echo $! >"$WINEPREFIX/xvfb.pid"
