@@ -5,9 +5,9 @@
 # clean, as two builders would: the second from a copy of the source at
 # another path, under another umask, and neither with SOURCE_DATE_EPOCH set;
 # packages the first build again under umask 0077, which closes folders to
-# all but their owner; then checks that every file is the same byte for byte. The packages' time
-# stamps are the date of the latest entry of debian/changelog, as Debian's
-# tools take it.
+# all but their owner; then checks that every file is the same byte for
+# byte. The packages' time stamps are the date of the latest entry of
+# debian/changelog, as Debian's tools take it.
 # (The .deb and the .rpm have recipes of their own; the downstream leg makes
 # the .deb twice.)
 # usage: reproducible.sh SOURCE_DIR WORK_DIR BUILD_DIR PRESET...
