@@ -9,9 +9,11 @@
 # greet.exe.sig, which cpack-post-build.cmake puts beside the packages once
 # they are made: a signed release is reproducible, the signature attached to
 # a fresh unsigned build giving the same file. Any failure stops packaging
-# with one line that says why, and leaves no package or signature.
+# with one line that says why, and leaves no package or signature, nor
+# anything of the run in CPack's staging folder.
 file(GLOB earlier "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip"
-  "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip.sha256" "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig")
+  "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip.sha256" "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig"
+  "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig.sha256")
 # This run's signatures wait here for its packages.
 set(signatures ${CPACK_TOPLEVEL_DIRECTORY}/signatures)
 file(REMOVE_RECURSE ${earlier} ${signatures})
@@ -146,7 +148,9 @@ endfunction()
 file(MAKE_DIRECTORY ${signatures})
 greet_sign()
 if(refusal)
-  # CMake's own error only stops CPack; the line above is the reason.
+  # CPack goes on to zip its staging folder, which is then empty.
+  file(REMOVE_RECURSE ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages)
+  # CMake's own error only stops CPack; the line before it is the reason.
   message(NOTICE "signing greet.exe failed: ${refusal}")
   message(FATAL_ERROR)
 endif()

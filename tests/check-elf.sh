@@ -55,10 +55,22 @@ echo "$dynamic" | grep -Eq 'RPATH|RUNPATH' && fail "has an RPATH or RUNPATH"
 # (Where the source path holds a space, the compile line quotes it.)
 compile=$(grep -E '"command": .*src/main\.cpp(\\")?",?$' "$commands")
 [ -n "$compile" ] || fail "no compile line for src/main.cpp in $commands"
+# The flags of a line in the order the compiler takes them: gcc and clang
+# hand the preprocessor what -Wp, (a list) and -Xpreprocessor pass after
+# every -D and -U, wherever they stand; -D NAME and -U NAME are one flag.
+in_order() {
+  printf '%s\n' "$1" | tr -s ' ' '\n' | awk '
+    passed { late[n++] = $0; passed = 0; next }
+    /^-Xpreprocessor$/ { passed = 1; next }
+    /^-Wp,/ { k = split(substr($0, 5), list, ","); for (i = 1; i <= k; i++) late[n++] = list[i]; next }
+    { print }
+    END { for (i = 0; i < n; i++) print late[i] }' |
+    awk 'named { print named $0; named = ""; next } /^-[DU]$/ { named = $0; next } { print }'
+}
 last_is() { # FAMILY EXPECTED: extended regular expressions for one word
+  [ -n "$compile" ] || return 0
   echo "$compile" | while IFS= read -r line; do
-    printf '%s\n' "$line" | tr ' ' '\n' | sed 's/^-Wp,//' | grep -Ex -- "$1" | tail -n 1 | grep -Eqx -- "$2" ||
-      echo undone
+    in_order "$line" | grep -Ex -- "$1" | tail -n 1 | grep -Eqx -- "$2" || echo undone
   done | grep -q undone && return 1
   return 0
 }

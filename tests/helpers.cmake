@@ -12,6 +12,17 @@ execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/install-deps --programs
 string(STRIP "${greet_programs}" greet_programs)
 string(REPLACE "\n" ";" greet_programs "${greet_programs}")
 
+# greet_sbom_validator(): sets SBOM_MODULES, where tools/install-deps installs
+# CycloneDX's library, which the SBOM is validated with, and finds node.
+macro(greet_sbom_validator)
+  greet_require(NODE node)
+  set(SBOM_MODULES ${PROJECT_SOURCE_DIR}/tools/sbom/node_modules)
+  if(NOT EXISTS ${SBOM_MODULES}/@cyclonedx/cyclonedx-library)
+    message(SEND_ERROR "${leg} validates the SBOM with CycloneDX's library: tools/install-deps installs it "
+      "in ${SBOM_MODULES}")
+  endif()
+endmacro()
+
 # greet_require(VAR PROGRAM): finds PROGRAM (a name, or a path) for the leg
 # being configured, or says in one line what to install; configure goes on,
 # so that each program missing is named, and then stops.

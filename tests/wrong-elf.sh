@@ -82,6 +82,12 @@ hide_symbols() { # renames the symbols of the stack protector, as a strip would 
   done
 }
 compiled_with() { sed "/\"command\": .*src\/main\.cpp/ s| -o | $1 -o |" "$commands" >"$lines"; }
+compiled_last_with() { # the last compile line alone
+  last=$(grep -nE '"command": .*src/main\.cpp' "$commands" | tail -n 1 | cut -d: -f1)
+  [ -n "$last" ] && sed "$last s| -o | $1 -o |" "$commands" >"$lines"
+}
+compiled_nowhere() { sed '/"command": .*src\/main\.cpp/d' "$commands" >"$lines"; }
+compiled_first_with() { sed "/\"command\": .*src\/main\.cpp/ s|\(\"command\": \"[^ ]*\) |\1 $1 |" "$commands" >"$lines"; }
 
 # mistake | for | how the copy is made | what check-elf.sh says | what checksec.sh says ("-": it does not look)
 # What they say is a pattern of the lines that start with FAIL: one line, or
@@ -109,16 +115,25 @@ another_loader | dynamic | loader_renamed | for $arch, the loader is *, but the 
 another_machine | all | machine $other_machine | for $arch, expected *, but the file is *$also | -
 no_canary_symbols | static | hide_symbols | - | canary other than yes
 stack_protector_undone | all | compiled_with -fno-stack-protector | compiled without -fstack-protector-strong | -
+stack_protector_weak | all | compiled_with -fstack-protector | compiled without -fstack-protector-strong | -
 stack_clash_protection_undone | all | compiled_with -fno-stack-clash-protection | compiled without -fstack-clash-protection | -
+stack_clash_protection_undone_on_one_line | all | compiled_last_with -fno-stack-clash-protection | compiled without -fstack-clash-protection | -
+no_compile_line | all | compiled_nowhere | no compile line for src/main.cpp in * | -
 fortify_undone | all | compiled_with -U_FORTIFY_SOURCE | compiled without _FORTIFY_SOURCE=3 | -
 fortify_2 | all | compiled_with -D_FORTIFY_SOURCE=2 | compiled without _FORTIFY_SOURCE=3 | -
+fortify_without_a_level | all | compiled_with -D_FORTIFY_SOURCE | compiled without _FORTIFY_SOURCE=3 | -
+fortify_undone_as_two_words | all | compiled_with '-U _FORTIFY_SOURCE' | compiled without _FORTIFY_SOURCE=3 | -
+fortify_undone_in_a_preprocessor_list | all | compiled_with -Wp,-DGREET,-U_FORTIFY_SOURCE | compiled without _FORTIFY_SOURCE=3 | -
+fortify_undone_by_the_preprocessor_first | all | compiled_first_with '-Xpreprocessor -U_FORTIFY_SOURCE' | compiled without _FORTIFY_SOURCE=3 | -
+assertions_undone_by_the_preprocessor_first | all | compiled_first_with -Wp,-U_GLIBCXX_ASSERTIONS | compiled without _GLIBCXX_ASSERTIONS | -
 not_optimised | all | compiled_with -O0 | compiled without optimisation, which fortification needs | -
 assertions_undone | all | compiled_with -U_GLIBCXX_ASSERTIONS | compiled without _GLIBCXX_ASSERTIONS | -"
 [ "$abi_flags" = 0 ] || table="$table
 abi_flags_cleared | all | clear_abi_flags | for $arch, expected the flags '*', but the file has '' | -"
 [ "$arch" = amd64 ] && table="$table
 main_without_endbr64 | all | main_without_endbr64 | main does not begin with endbr64 | -
-branch_protection_undone | all | compiled_with -fcf-protection=none | compiled without -fcf-protection=full | -"
+branch_protection_undone | all | compiled_with -fcf-protection=none | compiled without -fcf-protection=full | -
+branch_protection_of_jumps_only | all | compiled_with -fcf-protection=branch | compiled without -fcf-protection=full | -"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }

@@ -35,14 +35,23 @@ sh "$tests/copy-source.sh" "$src" "$here/greet" "$build"
 sh "$tests/copy-source.sh" "$src" "$work/source/greet" "$build"
 mkdir "$top/tmp"
 export TMPDIR="$top/tmp"
+# The orig tarball signed as a release is, by a throwaway key that stands in
+# for the release key of debian/upstream/signing-key.asc in both copies.
+export GNUPGHOME="$work/keyring"
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --passphrase '' --quick-gen-key 'greet test release' ed25519 sign 1d 2>>"$work/keyring.log"
+gpgconf --kill all
+for copy in "$here/greet" "$work/source/greet"; do
+  gpg --export --export-options export-minimal --armor >"$copy/debian/upstream/signing-key.asc"
+done
 [ -z "$as" ] || chown -R nobody "$top"
 native=$(dpkg --print-architecture)
 options="-us -uc -b"
 [ "$arch" = "$native" ] || options="$options -a$arch -Pcross,nocheck"
-# The parallelism stated, and written first in the log, as sbuild writes it:
+# The suite's job count, stated and written first in the log, as sbuild writes it:
 # blhc reads from it how far a compile line may stand from the line that
 # announces it.
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 echo "DEB_BUILD_OPTIONS=parallel=$jobs" >"$work/build.log"
 # shellcheck disable=SC2086 # the options are words
 (cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage $options) >>"$work/build.log" 2>&1 ||
@@ -54,11 +63,12 @@ fail() { echo "FAIL: $*"; failed=1; }
 # tree, which dpkg-buildpackage -S cleans first, each beside the orig tarball
 # that the fresh copy makes: the same files.
 check_source() {
-  orig=$(sh "$work/source/greet/tools/dist" --orig "$work/source")
+  orig=$(GREET_OPENPGP_KEY='greet test release' sh "$work/source/greet/tools/dist" --orig "$work/source")
+  gpgconf --kill all
   (cd "$work/source" && dpkg-source -b greet) >"$work/source.log" 2>&1 ||
     fail "dpkg-source cannot build the source package: $(tail -n 5 "$work/source.log")"
-  cp "$orig" "$here"
-  [ -z "$as" ] || chown nobody "$here"/*.orig.tar.gz
+  cp "$orig" "$orig.asc" "$here"
+  [ -z "$as" ] || chown nobody "$here"/*.orig.tar.gz*
   (cd "$here/greet" && $as dpkg-buildpackage -us -uc -S) >"$work/built-source.log" 2>&1 ||
     fail "dpkg-buildpackage -S in the built tree fails: $(tail -n 5 "$work/built-source.log")"
   for dir in "$work/source" "$here"; do

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Checks that the dev preset asks for what HACKING says it does: every leg
 # of the suite (BUILD_TESTING and each GREET_TEST_ option that the build
-# declares), the benchmark, warnings as errors, and a cross build for every
-# architecture of cmake/architectures.txt but the machine's own.
-# usage: cmake -DSOURCE_DIR=... -DNATIVE_ARCH=... -P dev-preset.cmake
+# declares), the benchmark and warnings as errors (its architectures:
+# arch-presets.cmake).
+# usage: cmake -DSOURCE_DIR=... -P dev-preset.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE_DIR}/CMakePresets.json presets)
 string(JSON count LENGTH "${presets}" configurePresets)
@@ -34,26 +34,9 @@ foreach(line IN LISTS declared legs)
 endforeach()
 expect(CMAKE_COMPILE_WARNING_AS_ERROR ON)
 
-file(STRINGS ${SOURCE_DIR}/cmake/architectures.txt rows REGEX "^[^#]")
-set(arches)
-foreach(row IN LISTS rows)
-  string(REGEX MATCH "^[^ ]+" arch "${row}")
-  if(NOT arch STREQUAL NATIVE_ARCH)
-    list(APPEND arches ${arch})
-  endif()
-endforeach()
-string(JSON cross ERROR_VARIABLE missing GET "${variables}" GREET_CROSS_ARCHES)
-list(SORT arches)
-list(SORT cross)
-if(NOT cross STREQUAL arches)
-  list(JOIN cross ", " cross)
-  list(JOIN arches ", " arches)
-  list(APPEND failed "GREET_CROSS_ARCHES is '${cross}', not every other architecture: ${arches}")
-endif()
-
 if(failed)
   list(JOIN failed "\n  " failed)
   message(FATAL_ERROR "the dev preset does not ask for every leg:\n  ${failed}")
 endif()
 list(LENGTH legs count)
-message(STATUS "the dev preset asks for the tests, the ${count} legs, the benchmark and every other architecture")
+message(STATUS "the dev preset asks for the tests, the ${count} legs and the benchmark")

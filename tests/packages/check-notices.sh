@@ -40,16 +40,19 @@ if command -v dpkg-query >/dev/null; then
     [ -z "$missing" ] || fail "the notices do not carry the copyright of $owner whole; missing, for one:
 $missing"
     sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$owner")
-    echo "$stated" | while read -r source; do
-      case ", $sources," in *", $source,"* | *"$source,"*) echo found ;; esac
-    done | grep -q found || fail "the notices state no source that $owner was built from ($sources)"
+    # Each source whole: one that ends or begins another's name is not it.
+    echo "$sources" | tr ',' '\n' | sed 's/^ *//; s/ *$//; /^$/d' >"$scratch/sources"
+    echo "$stated" | grep -qxFf "$scratch/sources" ||
+      fail "the notices state no source that $owner was built from ($sources)"
   done <"$scratch/packages"
-  # Each version they state is the upstream part of the Debian source that
-  # the same paragraph names.
+  # Each paragraph that names a Debian source states a version, the
+  # upstream part of that source's.
   wrong=$(awk '/^  Version: / { version = $NF }
-    /^  Source: .*the Debian source package / && version != "" {
+    /^  Source: .*the Debian source package / {
       source = $0; sub(/[^(]*\(= /, "", source); sub(/\).*/, "", source)
-      if (index(source, version) != 1 || substr(source, length(version) + 1, 1) !~ /[-+~]/)
+      if (version == "")
+        print "no Version, but the source is " source
+      else if (index(source, version) != 1 || substr(source, length(version) + 1, 1) !~ /[-+~]/)
         print "Version " version ", but the source is " source
       version = "" }' "$scratch/notices")
   [ -z "$wrong" ] || fail "the notices state versions that are not their sources': $wrong"

@@ -202,6 +202,7 @@ drwxr-xr-x root/root $top/share/doc/
 drwxr-xr-x root/root $top/share/doc/greet/
 -rw-r--r-- root/root $top/share/doc/greet/changelog.gz
 -rw-r--r-- root/root $top/share/doc/greet/copyright
+-rw-r--r-- root/root $top/share/doc/greet/greet.cdx.json
 -rw-r--r-- root/root $top/share/doc/greet/THIRD-PARTY-NOTICES
 drwxr-xr-x root/root $top/share/man/
 drwxr-xr-x root/root $top/share/man/man1/
@@ -229,6 +230,7 @@ $top/greet-tests.exe"
   expect_listing <"$scratch/listing" "\
 $top/README.txt
 $top/THIRD-PARTY-NOTICES.txt
+$top/greet.cdx.json
 $top/greet.exe"
   for text in README.txt THIRD-PARTY-NOTICES.txt; do
     unzip -p "$package" "$top/$text" | grep -qv "$(printf '\r$')" && fail "$text does not have Windows line endings"

@@ -18,6 +18,9 @@ cut_line=$(awk 'length > 30' "/usr/share/doc/$owner/copyright" | sort | uniq -u 
 [ -n "$cut_line" ] || { echo "FAIL: the copyright of $owner has no line the notices carry once"; exit 1; }
 # A source's Debian revision, after its upstream version.
 revision='\(the Debian source package [^ ]* (= [^)-]*\)-[^)]*'
+# A source named, its name's first letter and the rest, and its version but
+# the last letter, and that letter.
+source='\(the Debian source package \)\(.\)\([^ ]* (= \)\([^)]*\)\(.\))'
 
 # mistake | how the notices are made from NOTICES | what check-notices.sh says (a pattern)
 table="no_notices | : | * carries no notices
@@ -25,7 +28,13 @@ a_linked_file_not_named | sed '0,/Linked in:/ s/, [^,]*\$//' | the notices name 
 a_file_named_not_linked | sed '0,/Linked in:/ s/\$/, libnotlinked.a/' | the notices name other files than the link took *
 copyright_cut | grep -vxF -- '$cut_line' | the notices do not carry the copyright of $owner whole; missing, for one:
 another_debian_revision | sed '0,/$revision/ s//\\1-0.1/' | the notices state no source that * was built from *
-version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *"
+a_source_the_end_of_its_name | sed '0,/$source/ s//\\1\\3\\4\\5)/' | the notices state no source that * was built from *
+a_source_the_start_of_its_version | sed '0,/$source/ s//\\1\\2\\3\\4)/' | the notices state no source that * was built from *
+no_source | sed '0,/^  Source: .*the Debian source package / { /^  Source: /d }' | the notices state no source that * was built from *
+no_linked_in | sed '0,/^  Linked in: / { /^  Linked in: /d }' | the notices name other files than the link took *
+version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *
+version_the_start_of_the_sources | sed '0,/^  Version: / s/^\\(  Version: .*\\).\$/\\1/' | the notices state versions that are not their sources': Version *, but the source is *
+no_version | sed '0,/^  Version: / { /^  Version: /d }' | the notices state versions that are not their sources': no Version, but the source is *"
 
 failed=0
 while IFS='|' read -r mistake how says; do

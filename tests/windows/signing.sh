@@ -13,10 +13,12 @@
 # ends), greet-tests.exe is signed too; unsigned into the same folder, the
 # signatures of the run before are gone; and each of a table of bad inputs
 # stops packaging with one line that says why, leaving no package or
-# signature, of the run before or its own.
-# usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3
+# signature, of the run before or its own, while a certificate with no
+# extended key usage signs.
+# The SBOM of the signed zip describes the signed greet.exe.
+# usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3 SBOM_MODULES
 set -u
-src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6
+src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6 modules=$7
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../the-line.sh"
 rm -rf "$work"
@@ -30,11 +32,13 @@ ca="$work/clés et certificats"
 mkdir -p "$ca"
 run openssl req -x509 -newkey rsa:2048 -nodes -keyout "$ca/ca.key" -out "$ca/ca.pem" -days 2 \
   -subj "/CN=greet test CA" -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign
-# certify NAME DAYS USAGE: NAME.key and NAME.pem, certified by the CA for
-# DAYS (-1: expired) for the extended key USAGE, and NAME-chain.pem.
+# certify NAME DAYS [USAGE]: NAME.key and NAME.pem, certified by the CA for
+# DAYS (-1: expired) for the extended key USAGE (without: no extended key
+# usage, valid for every purpose), and NAME-chain.pem.
 certify() {
   run openssl req -newkey rsa:2048 -nodes -keyout "$ca/$1.key" -out "$ca/$1.csr" -subj "/CN=greet test $1"
-  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,%s\n' "$3" >"$ca/$1.ext"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n%s' "${3:+extendedKeyUsage=critical,$3
+}" >"$ca/$1.ext"
   run openssl x509 -req -in "$ca/$1.csr" -CA "$ca/ca.pem" -CAkey "$ca/ca.key" -CAcreateserial -days "$2" \
     -extfile "$ca/$1.ext" -out "$ca/$1.pem"
   cat "$ca/$1.pem" "$ca/ca.pem" >"$ca/$1-chain.pem"
@@ -43,6 +47,7 @@ certify signer 2 codeSigning
 certify expired -1 codeSigning
 certify tsa 2 timeStamping
 certify server 2 serverAuth
+certify any-use 2
 run openssl req -newkey rsa:2048 -nodes -keyout "$ca/other.key" -out "$ca/other.csr" -subj "/CN=other"
 echo 'a passphrase' >"$ca/pass"
 printf 'a passphrase\r\n' >"$ca/pass-crlf"
@@ -127,22 +132,35 @@ package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-c
 unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
 verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
 [ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
+sh "$here/../packages/check-sbom.sh" "$work/kit/greet-$version-win32.zip" "$unsigned/greet.exe.linked" "$version" \
+  "$modules" >"$work/sbom.log" || { cat "$work/sbom.log"; fail "the SBOM of the signed zip does not describe it"; }
+# Every file of the release has its checksum.
+for file in "$work/kit"/*.zip "$work/kit"/*.sig; do
+  (cd "$work/kit" && sha256sum --status -c "${file##*/}.sha256") || fail "${file##*/} has no checksum that holds"
+done
 
 cp -R "$work/kit" "$work/unsigned-after"
 package "$work/unsigned-after" SIGNING_CERT= SIGNING_KEY= ||
   { cat "$work/unsigned-after.log"; fail "the release with the kit was not packaged unsigned"; }
-left=$(cd "$work/unsigned-after" && ls ./*.sig 2>/dev/null)
+left=$(cd "$work/unsigned-after" && ls ./*.sig ./*.sig.sha256 2>/dev/null)
 [ -z "$left" ] || fail "an unsigned run left the signatures of the signed run before: $left"
 
 # Each bad input stops packaging, with one line that says why, and leaves
-# no package or signature in the folder, of the run before or its own. The
-# settings of a row are separated by |, as paths may hold spaces.
+# no package or signature in the folder, of the run before or its own, nor
+# anything in CPack's staging folder. A row without a reason is a good input,
+# which signs both programs. The settings of a row are separated by |, as
+# paths may hold spaces.
 while IFS='|' read -r name reason settings; do
   cp -R "$work/kit" "$work/$name"
   IFS='|'
   # shellcheck disable=SC2086 # split at |
   set -- $settings
   unset IFS
+  if [ -z "$reason" ]; then
+    package "$work/$name" "$@" && [ -f "$work/$name/greet.exe.sig" ] && [ -f "$work/$name/greet-tests.exe.sig" ] ||
+      { cat "$work/$name.log"; fail "$name: not signed"; }
+    continue
+  fi
   if package "$work/$name" "$@"; then
     fail "$name: packaging did not stop"
     continue
@@ -152,9 +170,13 @@ while IFS='|' read -r name reason settings; do
     { cat "$work/$name.log"; fail "$name: not one line saying \"signing greet.exe failed: ...$reason...\""; }
   grep -q 'routines' "$work/$name.log" && fail "$name: OpenSSL's messages are shown"
   grep -q 'Call Stack' "$work/$name.log" && fail "$name: CMake's call stack is shown"
-  left=$(cd "$work/$name" && ls ./*.zip ./*.sha256 ./*.sig 2>/dev/null)
+  # CPack goes on to zip what its staging folder holds, which is then nothing.
+  left=$(cd "$work/$name" && ls ./*.zip ./*.sha256 ./*.sig 2>/dev/null
+    find _CPack_Packages -type f ! -name '*.zip' 2>/dev/null
+    find _CPack_Packages -name '*.zip' -exec sh -c 'unzip -Z1 "$1" >/dev/null 2>&1 && echo "$1"' sh {} \;)
   [ -z "$left" ] || fail "$name: left in the folder: $left"
 done <<END
+for_every_purpose||SIGNING_CERT=$ca/any-use-chain.pem|SIGNING_KEY=$ca/any-use.key
 expired|expired|SIGNING_CERT=$ca/expired-chain.pem|SIGNING_KEY=$ca/expired.key
 not_for_code_signing|is not for code signing, only for: TLS Web Server Authentication|SIGNING_CERT=$ca/server-chain.pem|SIGNING_KEY=$ca/server.key
 another_key|is not the key of the certificate|SIGNING_KEY=$ca/other.key
