@@ -171,6 +171,9 @@ $(cat "$scratch/diff")"
   # its folders, its licence marked; the debug source holding greet's;
   # rpmlint's verdict with Fedora's settings, which leave out the signature,
   # the distributor's to add.
+  # rpm keeps its database in the home folder, and rpmlint's spell checker
+  # its settings: this check's own.
+  export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
   [ "$(basename "$package")" = "$(rpm -qp --qf '%{NAME}-%{VERSION}-%{RELEASE}.%{ARCH}.rpm' "$package")" ] ||
     fail "$(basename "$package") is not named as RPM names it"
   dir=$(dirname "$package")

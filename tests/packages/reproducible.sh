@@ -4,8 +4,9 @@
 # Builds greet, greet.exe, their packages and the source tarball twice from
 # clean, as two builders would: the second from a copy of the source at
 # another path, under another umask, and neither with SOURCE_DATE_EPOCH set;
-# then checks that every file is the same byte for byte. The packages' time
-# stamps are the date of the latest entry of NEWS.
+# packages the first build again under umask 0077, which closes folders to
+# all but their owner; then checks that every file is the same byte for
+# byte. The packages' time stamps are the date of the latest entry of NEWS.
 # (The .deb and the .rpm have recipes of their own; the downstream leg makes
 # the .deb twice.)
 # usage: reproducible.sh SOURCE_DIR WORK_DIR BUILD_DIR PRESET...
@@ -37,6 +38,12 @@ build() {
 presets=$*
 build "$src" first 0022
 build "$copy" second-build 0002
+mkdir -p "$work/repackaged/source"
+(umask 0077 && sh "$src/tools/dist" "$work/repackaged/source" >/dev/null)
+for preset in $presets; do
+  (umask 0077 && cpack --config "$work/first/$preset/CPackConfig.cmake" -B "$work/repackaged/$preset" \
+    >"$work/repackaged/$preset.log" 2>&1) || { cat "$work/repackaged/$preset.log"; exit 1; }
+done
 
 failed=0
 checked=
@@ -54,12 +61,15 @@ for preset in source $presets; do
       continue
     fi
     checked="$checked $preset/$file"
-    if ! cmp -s "$file" "$work/second-build/$preset/$file"; then
-      echo "DIFFERS: $preset/$file"
-      diffoscope --no-progress --text-color=never "$file" "$work/second-build/$preset/$file"
-      failed=1
-    fi
+    for other in second-build repackaged; do
+      case $other/$file in repackaged/greet | repackaged/greet.exe) continue ;; esac
+      if ! cmp -s "$file" "$work/$other/$preset/$file"; then
+        echo "DIFFERS in $other: $preset/$file"
+        diffoscope --no-progress --text-color=never "$file" "$work/$other/$preset/$file"
+        failed=1
+      fi
+    done
   done
 done
-[ "$failed" = 0 ] && echo "identical in both builds:$checked"
+[ "$failed" = 0 ] && echo "identical in every build:$checked"
 exit "$failed"

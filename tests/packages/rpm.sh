@@ -24,7 +24,7 @@ case $work in
   top=$(env -u TMPDIR mktemp -d)
   trap 'rm -rf "$top"' EXIT ;;
 esac
-mkdir -p "$top"
+mkdir -p "$top/tmp"
 tarball=$(sh "$src/tools/dist" "$top")
 if [ -n "$mistake" ]; then
   tar -xzf "$tarball" -C "$top"
@@ -37,8 +37,9 @@ flags=$(rpm "$@" --eval '%{build_cxxflags}')
 # Every case of the table ran and passed.
 passed() { grep -Eq '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$1"; }
 # The build needs what the suite does; rpm's database on Debian knows none of it.
-if rpmbuild -ta --nodeps --noclean "$@" --define "_smp_mflags -j${CMAKE_BUILD_PARALLEL_LEVEL:-2}" \
-  "$tarball" >"$work/build.log" 2>&1; then
+# Its scripts go into the build's folder, not /var/tmp.
+if rpmbuild -ta --nodeps --noclean "$@" --define "_tmppath $top/tmp" \
+  --define "_smp_mflags -j${CMAKE_BUILD_PARALLEL_LEVEL:-2}" "$tarball" >"$work/build.log" 2>&1; then
   built=yes
 else
   built=

@@ -1,20 +1,27 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# usage: wine-prefix.sh start|end|stop
-# start: prepares the Wine prefix that WINEPREFIX names, with an X display of
-# its own (Xvfb) for the consoles, and leaves one persistent wineserver with
-# Wine's system processes running for the cases to share: a server or a
-# system process started by a case would inherit that case's pipes and hold
-# them open. end: says what the runs in the prefix left, a test kit's file
-# in %TEMP% or a process beyond Wine's own, fails if anything, and stops.
-# stop: ends both.
+# usage: wine-prefix.sh make [OTHER]|copy|start|end|stop
+# make: makes the Wine prefix that WINEPREFIX names as a template for the
+# others of its architecture, unless it is one of this Wine already; its
+# programs that are OTHER's too are hard links to OTHER's. copy: makes
+# WINEPREFIX afresh, a copy of the template of its architecture in
+# GREET_WINE_TEMPLATES. start: the copy, with an X display of its own (Xvfb)
+# for the consoles and one persistent wineserver with Wine's system processes
+# running for the cases to share: a server or a system process started by a
+# case would inherit that case's pipes and hold them open. end: says what the
+# runs in the prefix left, a test kit's file in %TEMP% or a process beyond
+# Wine's own, fails if anything, and stops. stop: ends the server and the
+# display.
 set -e
 here=$(dirname "$0")
+# The server's folder, as wine.sh has it.
+export TMPDIR="${WINEPREFIX:?}/tmp"
 stop() {
   wineserver -k 2>/dev/null || true
   [ -f "$WINEPREFIX/xvfb.pid" ] && kill "$(cat "$WINEPREFIX/xvfb.pid")" 2>/dev/null || true
-  rm -f "$WINEPREFIX/display" "$WINEPREFIX/xvfb.pid"
+  wineserver -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX/display" "$WINEPREFIX/xvfb.pid" "$TMPDIR" "$WINEPREFIX/wineserver"
 }
 if [ "$1" = end ]; then
   left=$(find "$WINEPREFIX/drive_c/users" -name 'greet-*')
@@ -28,12 +35,23 @@ if [ "$1" = end ]; then
   [ -z "$left$running" ]
   exit
 fi
-stop
-[ "$1" = stop ] && exit 0
-
-mkdir -p "$WINEPREFIX"
-# What an earlier run left is not this run's to answer for.
-rm -f "$WINEPREFIX"/drive_c/users/*/Temp/greet-*
+if [ "$1" = make ]; then
+  version=$(wine --version)
+  [ "$(cat "$WINEPREFIX/wine-version" 2>/dev/null)" != "$version" ] || exit 0
+  rm -rf "$WINEPREFIX"
+else
+  stop
+  [ "$1" = stop ] && exit 0
+  # The copy shares the template's programs (.dll, .exe), which nothing here
+  # writes, by hard links, and has its own of every other file: the server
+  # writes a registry file that has more than one link in place.
+  rm -rf "$WINEPREFIX"
+  cp -al "$GREET_WINE_TEMPLATES/${WINEARCH:-win32}" "$WINEPREFIX"
+  find "$WINEPREFIX" -type f ! -name '*.dll' ! -name '*.exe' \
+    -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv "$f.own" "$f"; done' sh {} +
+  [ "$1" = copy ] && exit 0
+fi
+mkdir -p "$TMPDIR"
 # Xvfb writes the number of the display it found free once it is ready.
 Xvfb -displayfd 3 -nolisten tcp 3>"$WINEPREFIX/display.new" </dev/null >/dev/null 2>&1 &
 echo $! >"$WINEPREFIX/xvfb.pid"
@@ -52,8 +70,12 @@ mv "$WINEPREFIX/display.new" "$WINEPREFIX/display"
 # can: 32-bit, as wine.sh makes it, unless WINEARCH says otherwise.
 WINEARCH="${WINEARCH:-win32}" wineserver -p </dev/null >/dev/null 2>&1
 "$here/wine.sh" wineboot -i </dev/null >/dev/null 2>&1
+[ "$1" = make ] || exit 0
 # A crash ends the program at once, with its exception's code, as it does on
 # Windows in the kit's job, which asks for no error dialog: Wine starts its
 # debugger instead, which takes seconds for each.
 "$here/wine.sh" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f \
   </dev/null >/dev/null 2>&1
+stop
+[ -z "${2:-}" ] || hardlink -q -c -i '\.(dll|exe)$' "$2" "$WINEPREFIX"
+echo "$version" >"$WINEPREFIX/wine-version"

@@ -11,6 +11,11 @@ export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=;winemenu
 # a 64-bit one, unless WINEARCH asks for that (win64, where 32-bit programs
 # run under WoW64).
 export WINEARCH="${WINEARCH:-win32}"
+# Debian's Wine makes its server's folder in TMPDIR and leaves it there: in
+# the prefix's own, where every client of the server finds it, even one
+# started with no environment but WINEPREFIX.
+export TMPDIR="$WINEPREFIX/tmp"
+mkdir -p "$TMPDIR"
 if [ -f "$WINEPREFIX/display" ]; then
   DISPLAY=:$(cat "$WINEPREFIX/display")
   export DISPLAY
