@@ -71,7 +71,7 @@ tarball=$(sh "$source/tools/dist" "$scratch") || fail "tools/dist fails"
 ! tar -tzf "$tarball" | grep -q "^greet-$version/debian/" || fail "the release tarball holds debian/"
 
 # The home page served from a folder here, with the tarball where the
-# spec's Source0 says (its releases/); debian/watch pointed there.
+# spec file's Source0 says (its releases/); debian/watch pointed there.
 homepage=$(printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_HOMEPAGE}")\n' "$source" >"$scratch/home.cmake" &&
   "$cmake" -P "$scratch/home.cmake" 2>&1)
 mkdir -p "$scratch/www/releases" "$scratch/watch/debian"
