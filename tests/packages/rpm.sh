@@ -31,7 +31,9 @@ if [ -n "$mistake" ]; then
   { echo "#define MISTAKE \"$mistake\""; cat "$src/tests/standin.cpp"; } >"$top/$(basename "$tarball" .tar.gz)/src/main.cpp"
   (cd "$top" && tar -czf "$tarball" "$(basename "$tarball" .tar.gz)")
 fi
-sed "s|@NOTE@|$here/fedora/package-note.ld|" "$here/fedora/rpmmacros.in" >"$top/fedora.macros"
+# The linker script goes on the link line: from the plain folder too.
+cp "$here/fedora/package-note.ld" "$top/"
+sed "s|@NOTE@|$top/package-note.ld|" "$here/fedora/rpmmacros.in" >"$top/fedora.macros"
 set -- --load "$top/fedora.macros" --load "$src/packaging/cmake.macros" --define "_topdir $top"
 flags=$(rpm "$@" --eval '%{build_cxxflags}')
 # Every case of the table ran and passed.

@@ -82,8 +82,8 @@ $line") </dev/null >"$work/$n.log" 2>&1 || { cat "$work/$n.log"; fail "\`$line\`
   case $line in *"--preset windows"*) checksums build/windows/greet-*-win32.zip build/windows/greet-*-win32-tests.zip ;; esac
   case $line in *"cmake --install"*)
     set -- "$destdir"/*/*/bin/greet
-    has "$1" "${1%/bin/greet}/share/man/man1/greet.1.gz" "${1%/bin/greet}/share/doc/greet/copyright" \
-      "${1%/bin/greet}/share/doc/greet/THIRD-PARTY-NOTICES"
+    has "$1" "${1%/bin/greet}/share/man/man1/greet.1.gz" "${1%/bin/greet}/share/doc/greet/MIT.txt" \
+      "${1%/bin/greet}/share/doc/greet/NEWS" "${1%/bin/greet}/share/doc/greet/THIRD-PARTY-NOTICES"
     if [ -f "$1" ] && ! "$1" | is_the_line; then
       fail "the installed $1 does not write the line"
     fi ;;
