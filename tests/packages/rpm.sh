@@ -15,6 +15,9 @@
 # usage: rpm.sh SOURCE_DIR WORK_DIR [MISTAKE]
 set -eu
 src=$1 work=$2 mistake=${3-}
+# As Fedora's build system builds, whatever the caller's umask: the source
+# rpm's files readable by all, as rpmlint wants them.
+umask 022
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
@@ -39,8 +42,9 @@ flags=$(rpm "$@" --eval '%{build_cxxflags}')
 # Every case of the table ran and passed.
 passed() { grep -Eq '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$1"; }
 # The build needs what the suite does; rpm's database on Debian knows none of it.
-# Its scripts go into the build's folder, not /var/tmp.
-if rpmbuild -ta --nodeps --noclean "$@" --define "_tmppath $top/tmp" \
+# Its scripts go into the build's folder, not /var/tmp, and what the
+# compiler and find-debuginfo make there too: neither takes a path with spaces.
+if TMPDIR=$top/tmp rpmbuild -ta --nodeps --noclean "$@" --define "_tmppath $top/tmp" \
   --define "_smp_mflags -j${CMAKE_BUILD_PARALLEL_LEVEL:-2}" "$tarball" >"$work/build.log" 2>&1; then
   built=yes
 else

@@ -39,18 +39,21 @@ crash|appending_100_at_once|100 of 100 greet.exe crashed with the exception 0xC0
 leaves_child|pipe|greet.exe left 1 process running, ended by the test
 inherits|pipe|
 END
-kit_path="Z:$(printf '%s' "$kit" | tr / '\\')"
+# A copy of the kit, and of the double that hangs, alone on the C: drive:
+# their paths go on command lines, which the build folder's, with spaces and
+# letters that cmd.exe may read in another locale, would break.
 mkdir -p "$WINEPREFIX/drive_c/alone"
-cp "$kit" "$WINEPREFIX/drive_c/alone/"
+cp "$kit" "$programs/hang.exe" "$WINEPREFIX/drive_c/alone/"
+kit_path='C:\alone\greet-tests.exe'
 while IFS='|' read -r how status said; do
   case $how in
-  temp_not_writable) set -- cmd.exe /d /c "set TEMP=C:\\nowhere&& set TMP=C:\\nowhere&& $kit_path" ;;
-  alone) set -- 'C:\alone\greet-tests.exe' ;;
+  temp_not_writable) set -- cmd.exe /d /c "set TEMP=C:\\nowhere&& set TMP=C:\\nowhere&& $kit_path C:\\alone\\hang.exe" ;;
+  alone) set -- "$kit_path" ;;
   relative_path) set -- cmd.exe /d /c "cd /d C:\\ && $kit_path nothere.exe" ;;
   leaky_parent) set -- "$programs/starter.exe" leaky 'C:\leaky.txt' "$programs/inherits.exe" ;;
   stopped)
     set -- "$programs/starter.exe" stop 'C:\stopped.txt' \
-      "$kit_path --gtest_filter=*pipe Z:$(printf '%s' "$programs/hang.exe" | tr / '\\')" ;;
+      "$kit_path --gtest_filter=*pipe C:\\alone\\hang.exe" ;;
   esac
   report=$("$here/wine.sh" "$@" </dev/null 2>&1)
   seen=$?
