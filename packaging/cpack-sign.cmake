@@ -136,9 +136,8 @@ endmacro()
 
 # greet_attach(): PROGRAM.signed, PROGRAM with the released signature of its
 # name attached, and what to verify it against: the certificates that the
-# signature carries, up to the root, as they had to be when it was made, and
-# GREET_TIMESTAMP_CA for a time stamp. It is the released file only if it is
-# a signature of this very program.
+# signature carries, which reach the root as signing requires, and
+# GREET_TIMESTAMP_CA for its time stamp.
 macro(greet_attach)
   set(sig ${CPACK_GREET_SIGNATURES}/${name}.sig)
   if(NOT EXISTS ${released}/${name}.sig)
@@ -158,7 +157,7 @@ macro(greet_attach)
     set(timestamp TRUE)
   endif()
   if(signed MATCHES "MISMATCH")
-    greet_refuse("${sig} is not the signature of this ${name}: it signs another build")
+    greet_refuse("${sig} is not the signature of this ${name}: it signs a file of other bytes")
   elseif(NOT EXISTS ${program}.signed)
     string(REGEX MATCHALL "[^\n]+" lines "${signed}")
     list(GET lines 0 first)

@@ -228,7 +228,7 @@ silent_time_stamp_server|time-stamp server ${url}silent did not answer within|TI
 time_stamp_server_fails_later|gave no time stamp for greet-tests.exe|TIMESTAMP_URL=${url}once|TIMESTAMP_CA=$ca/ca.pem
 time_stamp_of_another_authority|time stamp of greet.exe does not verify against GREET_TIMESTAMP_CA, /etc/ssl/certs/ca-certificates.crt: .*certificate|TIMESTAMP_URL=$url
 attached_in_the_release_folder||${attach}$work/attached_in_the_release_folder
-attached_signature_of_another_program|greet.exe.sig is not the signature of this greet.exe: it signs another build|$attach$sigs/another_program
+attached_signature_of_another_program|greet.exe.sig is not the signature of this greet.exe: it signs a file of other bytes|$attach$sigs/another_program
 attached_truncated_signature|greet.exe.sig is not a signature|$attach$sigs/truncated
 attached_changed_signature|the signature of greet.exe does not verify|$attach$sigs/changed
 attached_without_greet_tests_sig|no greet-tests.exe.sig in|$attach$sigs/without_the_kit
