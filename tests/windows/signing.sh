@@ -234,5 +234,5 @@ attached_changed_signature|the signature of greet.exe does not verify|$attach$si
 attached_without_greet_tests_sig|no greet-tests.exe.sig in|$attach$sigs/without_the_kit
 attached_time_stamp_of_another_authority|time stamp of greet.exe does not verify against GREET_TIMESTAMP_CA|${attach}$work/kit|TIMESTAMP_CA=/etc/ssl/certs/ca-certificates.crt
 END
-[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; an unsigned run leaves no signature; every bad input refused"
+[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; rebuilt byte for byte from the source tarball and the signatures; an unsigned run leaves no signature; every bad input refused"
 exit "$failed"
