@@ -7,17 +7,26 @@
 # greet-tests.exe with Authenticode (SHA-256), verifies each signature
 # against the certificate's chain and dates, and keeps it apart, as
 # greet.exe.sig, which cpack-post-build.cmake puts beside the packages once
-# they are made: a signed release is reproducible, the signature attached to
-# a fresh unsigned build giving the same file. Any failure stops packaging
-# with one line that says why, and leaves no package or signature, nor
-# anything of the run in CPack's staging folder.
+# they are made. A signed release is reproducible: given the folder of its
+# signatures instead (GREET_SIGNATURES), each is attached to this unsigned
+# build, which gives the released file, and is verified and kept as if it
+# had been made here. Any failure stops packaging with one line that says
+# why, and leaves no package or signature, nor anything of the run in
+# CPack's staging folder.
+# The released signatures, read before the folder they may be in is emptied.
+set(released ${CPACK_TOPLEVEL_DIRECTORY}/released)
+file(REMOVE_RECURSE ${released})
+if(CPACK_GREET_SIGNATURES)
+  file(GLOB given "${CPACK_GREET_SIGNATURES}/*.exe.sig")
+  file(COPY ${given} DESTINATION ${released})
+endif()
 file(GLOB earlier "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip"
   "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}*.zip.sha256" "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig"
   "${CPACK_PACKAGE_DIRECTORY}/*.exe.sig.sha256")
 # This run's signatures wait here for its packages.
 set(signatures ${CPACK_TOPLEVEL_DIRECTORY}/signatures)
 file(REMOVE_RECURSE ${earlier} ${signatures})
-if(NOT CPACK_GREET_SIGNING_CERT)
+if(NOT CPACK_GREET_SIGNING_CERT AND NOT CPACK_GREET_SIGNATURES)
   return()
 endif()
 
@@ -49,9 +58,9 @@ macro(greet_refuse reason)
   return()
 endmacro()
 
-function(greet_sign)
-  set(cert ${CPACK_GREET_SIGNING_CERT})
-  set(key ${CPACK_GREET_SIGNING_KEY})
+# greet_check_certificate(): the key opens and is the certificate's, and the
+# certificate is for code signing and verifies against its chain now.
+macro(greet_check_certificate)
   # The passphrase of the key only from a file, never on a command line; an
   # empty one where none is given, so that no tool waits for one on a
   # terminal. osslsigncode reads the file's first line without its line end,
@@ -98,42 +107,98 @@ function(greet_sign)
     string(REGEX MATCH "error [0-9]+ at [0-9]+ depth lookup: ([^\n]*)" _ "${chain}")
     greet_refuse("the certificate of ${subject} does not verify against its chain in ${cert}: ${CMAKE_MATCH_1}")
   endif()
+endmacro()
 
+# greet_sign_anew(): PROGRAM.signed, PROGRAM signed with the certificate, and
+# what to verify it against.
+macro(greet_sign_anew)
+  set(sign ${CPACK_GREET_OSSLSIGNCODE} sign -certs ${cert} -key ${key} ${osslsigncode_pass} -h sha256)
+  set(timestamp)
+  if(CPACK_GREET_TIMESTAMP_URL)
+    set(timestamp -ts ${CPACK_GREET_TIMESTAMP_URL})
+  endif()
+  greet_run(signed ${sign} ${timestamp} -in ${program} -out ${program}.signed)
+  if(NOT signed_OK)
+    greet_run(untimed ${sign} -in ${program} -out ${program}.untimed)
+    file(REMOVE ${program}.untimed)
+    if(timestamp AND untimed_OK)
+      greet_refuse("the time-stamp server ${CPACK_GREET_TIMESTAMP_URL} gave no time stamp for ${name}")
+    endif()
+    string(REGEX MATCHALL "[^\n]+" lines "${signed}")
+    list(GET lines 0 first)
+    greet_refuse("osslsigncode could not sign ${name}: ${first}")
+  endif()
+  set(against -CAfile ${cert})
+  if(timestamp)
+    list(APPEND against -TSA-CAfile ${CPACK_GREET_TIMESTAMP_CA})
+  endif()
+endmacro()
+
+# greet_attach(): PROGRAM.signed, PROGRAM with the released signature of its
+# name attached, and what to verify it against: the certificates that the
+# signature carries, which reach the root as signing requires, and
+# GREET_TIMESTAMP_CA for its time stamp.
+macro(greet_attach)
+  set(sig ${CPACK_GREET_SIGNATURES}/${name}.sig)
+  if(NOT EXISTS ${released}/${name}.sig)
+    greet_refuse("no ${name}.sig in ${CPACK_GREET_SIGNATURES}")
+  endif()
+  set(carried ${released}/${name}.certs)
+  greet_run(certificates ${CPACK_GREET_OPENSSL} pkcs7 -inform DER -in ${released}/${name}.sig -print_certs
+    -out ${carried})
+  if(NOT certificates_OK)
+    greet_refuse("${sig} is not a signature: it holds no certificates that openssl can read")
+  endif()
+  set(against -CAfile ${carried} -TSA-CAfile ${CPACK_GREET_TIMESTAMP_CA})
+  greet_run(signed ${CPACK_GREET_OSSLSIGNCODE} attach-signature -sigin ${released}/${name}.sig ${against}
+    -in ${program} -out ${program}.signed)
+  set(timestamp)
+  if(signed MATCHES "\tTimestamp time: ")
+    set(timestamp TRUE)
+  endif()
+  if(signed MATCHES "MISMATCH")
+    greet_refuse("${sig} is not the signature of this ${name}: it signs a file of other bytes")
+  elseif(NOT EXISTS ${program}.signed)
+    string(REGEX MATCHALL "[^\n]+" lines "${signed}")
+    list(GET lines 0 first)
+    greet_refuse("osslsigncode could not attach ${sig}: ${first}")
+  endif()
+endmacro()
+
+function(greet_sign)
+  set(cert ${CPACK_GREET_SIGNING_CERT})
+  set(key ${CPACK_GREET_SIGNING_KEY})
+  if(NOT CPACK_GREET_SIGNATURES)
+    greet_check_certificate()
+  endif()
   file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/greet.exe" "${CPACK_TEMPORARY_DIRECTORY}/greet-tests.exe")
   if(NOT programs MATCHES "/greet\\.exe(;|$)")
     greet_refuse("no greet.exe under ${CPACK_TEMPORARY_DIRECTORY}")
   endif()
   foreach(program ${programs})
     get_filename_component(name ${program} NAME)
-    set(sign ${CPACK_GREET_OSSLSIGNCODE} sign -certs ${cert} -key ${key} ${osslsigncode_pass} -h sha256)
-    set(timestamp)
-    if(CPACK_GREET_TIMESTAMP_URL)
-      set(timestamp -ts ${CPACK_GREET_TIMESTAMP_URL})
-    endif()
     file(REMOVE ${program}.signed)
-    greet_run(signed ${sign} ${timestamp} -in ${program} -out ${program}.signed)
-    if(NOT signed_OK)
-      greet_run(untimed ${sign} -in ${program} -out ${program}.untimed)
-      file(REMOVE ${program}.untimed)
-      if(timestamp AND untimed_OK)
-        greet_refuse("the time-stamp server ${CPACK_GREET_TIMESTAMP_URL} gave no time stamp for ${name}")
-      endif()
-      string(REGEX MATCHALL "[^\n]+" lines "${signed}")
-      list(GET lines 0 first)
-      greet_refuse("osslsigncode could not sign ${name}: ${first}")
+    if(CPACK_GREET_SIGNATURES)
+      greet_attach()
+    else()
+      greet_sign_anew()
     endif()
     # osslsigncode's verify exits 0 even when a check fails: its lines say.
-    set(against -CAfile ${cert})
-    if(timestamp)
-      list(APPEND against -TSA-CAfile ${CPACK_GREET_TIMESTAMP_CA})
-    endif()
     greet_run(verified ${CPACK_GREET_OSSLSIGNCODE} verify ${against} -in ${program}.signed)
+    string(REGEX MATCH "[^\n]*[Ff]ailed[^\n]*" failure "${verified}")
+    # The line of osslsigncode's that names the check, rather than OpenSSL's.
+    if(verified MATCHES "\n([^\n]*: failed)\n")
+      set(failure "${CMAKE_MATCH_1}")
+    endif()
+    # The signature itself first: a time stamp countersigns it, and fails with it.
+    if(NOT verified MATCHES "\nSignature verification: ok\n" OR NOT verified MATCHES "\nSucceeded\n?$")
+      greet_refuse("the signature of ${name} does not verify: ${failure}")
+    endif()
     if(timestamp AND NOT verified MATCHES "\nTimestamp Server Signature verification: ok\n")
       string(REGEX MATCH "\n\tError: ([^\n]*)" _ "${verified}")
       greet_refuse("the time stamp of ${name} does not verify against GREET_TIMESTAMP_CA, ${CPACK_GREET_TIMESTAMP_CA}: ${CMAKE_MATCH_1}")
     endif()
-    string(REGEX MATCH "[^\n]*[Ff]ailed[^\n]*" failure "${verified}")
-    if(NOT verified MATCHES "\nSignature verification: ok\n" OR failure OR NOT verified MATCHES "\nSucceeded\n?$")
+    if(failure)
       greet_refuse("the signature of ${name} does not verify: ${failure}")
     endif()
     file(RENAME ${program}.signed ${program})

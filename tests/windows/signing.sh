@@ -16,6 +16,10 @@
 # signature, of the run before or its own, while a certificate with no
 # extended key usage signs.
 # The SBOM of the signed zip describes the signed greet.exe.
+# The signed release with the kit, rebuilt from the source tarball with
+# GREET_SIGNATURES naming its signatures, gives the same files; a signature
+# of another program, truncated or changed, one missing, or a time stamp
+# that GREET_TIMESTAMP_CA does not trust, is refused as a bad input is.
 # usage: signing.sh SOURCE_DIR WORK_DIR WINDOWS_BUILD_WITH_KIT LICENSE VERSION PYTHON3 SBOM_MODULES
 set -u
 src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6 modules=$7
@@ -127,8 +131,8 @@ package() {
   cpack --config "$unsigned/CPackConfig.cmake" -B "$out" -D "CPACK_GREET_SIGNING_CERT=$ca/signer-chain.pem" \
     -D "CPACK_GREET_SIGNING_KEY=$ca/signer.key" -D "CPACK_GREET_TIMESTAMP_URL=" "$@" >"$out.log" 2>&1
 }
-package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-crlf" ||
-  { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
+package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-crlf" TIMESTAMP_URL="$url" \
+  TIMESTAMP_CA="$ca/ca.pem" || { cat "$work/kit.log"; fail "the release with the kit was not signed"; }
 unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
 verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
 [ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
@@ -139,11 +143,46 @@ for file in "$work/kit"/*.zip "$work/kit"/*.sig; do
   (cd "$work/kit" && sha256sum --status -c "${file##*/}.sha256") || fail "${file##*/} has no checksum that holds"
 done
 
+# The release rebuilt from its source tarball alone, made from a copy (the
+# checkout may hold work in progress), with its signatures: the same files.
+run sh "$here/../copy-source.sh" "$src" "$work/copy" "$(dirname "$unsigned")"
+run sh "$work/copy/tools/dist" "$work"
+run mkdir "$work/rebuild"
+run tar -xzf "$work/greet-$version.tar.gz" -C "$work/rebuild"
+rebuilt=$work/rebuild/greet-$version
+if (cd "$rebuilt" && env -u CFLAGS -u CXXFLAGS -u LDFLAGS cmake --preset windows -DGREET_SIGNATURES="$work/kit" \
+  -DGREET_TIMESTAMP_CA="$ca/ca.pem" && env -u CFLAGS -u CXXFLAGS -u LDFLAGS cmake --workflow --preset windows) \
+  >"$work/rebuild.log" 2>&1; then
+  for file in "$work/kit"/*.*; do
+    cmp "$file" "$rebuilt/build/windows/${file##*/}" || fail "${file##*/} rebuilt is not the release's"
+  done
+else
+  cat "$work/rebuild.log"
+  fail "the release was not rebuilt from its source tarball and signatures"
+fi
+
 cp -R "$work/kit" "$work/unsigned-after"
 package "$work/unsigned-after" SIGNING_CERT= SIGNING_KEY= ||
   { cat "$work/unsigned-after.log"; fail "the release with the kit was not packaged unsigned"; }
 left=$(cd "$work/unsigned-after" && ls ./*.sig ./*.sig.sha256 2>/dev/null)
 [ -z "$left" ] || fail "an unsigned run left the signatures of the signed run before: $left"
+
+# Folders of the release's signatures, each with one wrong.
+sigs=$work/signatures
+for wrong in another_program truncated changed without_the_kit; do
+  mkdir -p "$sigs/$wrong"
+  cp "$work/kit"/*.exe.sig "$sigs/$wrong"
+done
+cp "$work/kit/greet-tests.exe.sig" "$sigs/another_program/greet.exe.sig"
+head -c 1000 "$work/kit/greet.exe.sig" >"$sigs/truncated/greet.exe.sig"
+rm "$sigs/without_the_kit/greet-tests.exe.sig"
+# A byte in the middle of the signer's own signature, the first value of
+# RSA's 256 bytes in it.
+at=$(openssl asn1parse -inform DER -in "$sigs/changed/greet.exe.sig" |
+  awk '/ l= *256 prim: OCTET STRING/ { split($1, offset, ":"); sub("hl=", "", $2); print offset[1] + $2 + 128; exit }')
+printf '\125' | dd of="$sigs/changed/greet.exe.sig" bs=1 seek="$at" conv=notrunc 2>/dev/null
+# What a rebuild sets instead of signing.
+attach="SIGNING_CERT=|SIGNING_KEY=|TIMESTAMP_CA=$ca/ca.pem|SIGNATURES="
 
 # Each bad input stops packaging, with one line that says why, and leaves
 # no package or signature in the folder, of the run before or its own, nor
@@ -188,6 +227,12 @@ unreachable_time_stamp_server|gave no time stamp for greet.exe|TIMESTAMP_URL=htt
 silent_time_stamp_server|time-stamp server ${url}silent did not answer within|TIMESTAMP_URL=${url}silent
 time_stamp_server_fails_later|gave no time stamp for greet-tests.exe|TIMESTAMP_URL=${url}once|TIMESTAMP_CA=$ca/ca.pem
 time_stamp_of_another_authority|time stamp of greet.exe does not verify against GREET_TIMESTAMP_CA, /etc/ssl/certs/ca-certificates.crt: .*certificate|TIMESTAMP_URL=$url
+attached_in_the_release_folder||${attach}$work/attached_in_the_release_folder
+attached_signature_of_another_program|greet.exe.sig is not the signature of this greet.exe: it signs a file of other bytes|$attach$sigs/another_program
+attached_truncated_signature|greet.exe.sig is not a signature|$attach$sigs/truncated
+attached_changed_signature|the signature of greet.exe does not verify|$attach$sigs/changed
+attached_without_greet_tests_sig|no greet-tests.exe.sig in|$attach$sigs/without_the_kit
+attached_time_stamp_of_another_authority|time stamp of greet.exe does not verify against GREET_TIMESTAMP_CA|${attach}$work/kit|TIMESTAMP_CA=/etc/ssl/certs/ca-certificates.crt
 END
-[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; an unsigned run leaves no signature; every bad input refused"
+[ "$failed" = 0 ] && echo "signed and time-stamped, verified against the CA, reproducible with the detached signature; runs; the kit signed; rebuilt byte for byte from the source tarball and the signatures; an unsigned run leaves no signature; every bad input refused"
 exit "$failed"
