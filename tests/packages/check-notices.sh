@@ -10,8 +10,9 @@
 # packages they come from, they state each one's source package and version,
 # the upstream version they state is that source's, and with the texts they
 # carry each package's copyright in full. With ARCH, where the C library is
-# linked in whole, the glibc that they name is no older than the one the
-# archive gives ARCH now (ARCHIVE, if given, stands for what
+# linked in whole, it is libc6-dev:ARCH's, not a cross toolchain's own copy,
+# and the glibc that they name is no older than the one the archive gives
+# ARCH now (ARCHIVE, if given, stands for what
 # tools/libc-sysroot reads from the archive): a static greet keeps the C
 # library it was built with, and its security updates reach it only by a
 # new build.
@@ -60,7 +61,9 @@ if command -v dpkg-query >/dev/null; then
     path=$(realpath "$path") root=$(dirname "$path")
     until [ -f "$root/var/lib/dpkg/status" ] || [ "$root" = / ]; do root=$(dirname "$root"); done
     [ "$root" = / ] && root=
-    echo "$(dpkg-query --admindir="$root/var/lib/dpkg" -S "${path#"$root"}" | sed 's/[:,].*//') $root"
+    owner=$(dpkg-query --admindir="$root/var/lib/dpkg" -S "${path#"$root"}" | sed 's/: .*//')
+    [ "${path##*/}" != libc.a ] || echo "$owner" >"$scratch/libc"
+    echo "${owner%%[:,]*} $root"
   done <"$scratch/paths" | sort -u >"$scratch/packages"
   stated=$(sed -n 's/.*the Debian source package \([^ ]* (= [^)]*)\).*/\1/p' "$scratch/notices")
   while read -r owner root; do
@@ -88,6 +91,9 @@ $missing"
   [ -z "$wrong" ] || fail "the notices state versions that are not their sources': $wrong"
 fi
 if [ -n "$arch" ] && grep -qx 'libc\.a' "$scratch/linked"; then
+  libc=$(cat "$scratch/libc" 2>/dev/null)
+  [ "$libc" = "libc6-dev:$arch" ] ||
+    fail "libc.a is not the archive's libc6-dev:$arch, but ${libc:-a file dpkg does not know}'s"
   [ -n "$archive" ] || archive=$("$(dirname "$0")/../../tools/libc-sysroot" --candidate "$arch") ||
     fail "the archive's C library for $arch is not known (tools/libc-sysroot), to hold the one linked in to"
   held=$(sed -n '/^The GNU C Library/,/^$/ s/.*the Debian source package glibc (= \([^)]*\)).*/\1/p' "$scratch/notices")

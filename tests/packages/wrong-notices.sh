@@ -23,12 +23,15 @@ revision='\(the Debian source package [^ ]* (= [^)-]*\)-[^)]*'
 # the last letter, and that letter.
 source='\(the Debian source package \)\(.\)\([^ ]* (= \)\([^)]*\)\(.\))'
 
-# The glibc that the notices name, and one the archive could give later.
+# The glibc that the notices name (a later one the archive could give is
+# $held+1), the architecture it is for, and another.
 held=$(sed -n '/^The GNU C Library/,/^$/ s/.*the Debian source package glibc (= \([^)]*\)).*/\1/p' "$notices")
 [ -n "$held" ] || { echo "FAIL: $notices name no Debian glibc"; exit 1; }
-arch=$(dpkg --print-architecture)
+arch=$(dpkg --print-architecture) other=i386
+[ "$arch" != i386 ] || other=amd64
 
-# mistake | how the notices are made from NOTICES | what check-notices.sh says (a pattern) [| the archive's glibc]
+# mistake | how the notices are made from NOTICES | what check-notices.sh says (a pattern)
+#   [| the architecture of a static artefact, and the glibc its archive gives]
 table="no_notices | : | * carries no notices
 a_linked_file_not_named | sed '0,/Linked in:/ s/, [^,]*\$//' | the notices name other files than the link took *
 a_file_named_not_linked | sed '0,/Linked in:/ s/\$/, libnotlinked.a/' | the notices name other files than the link took *
@@ -42,7 +45,8 @@ version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the not
 version_the_start_of_the_sources | sed '0,/^  Version: / s/^\\(  Version: .*\\).\$/\\1/' | the notices state versions that are not their sources': Version *, but the source is *
 no_version | sed '0,/^  Version: / { /^  Version: /d }' | the notices state versions that are not their sources': no Version, but the source is *
 licence_texts_left_out | sed '/^ *GNU \\(LESSER \\)\\?GENERAL PUBLIC LICENSE\$/d' | the notices carry no licence's text, which what is linked in asks for
-c_library_older_than_the_archives | cat | the C library linked in, glibc $held, is older than the archive's for $arch, $held+1: build it again | $held+1"
+c_library_older_than_the_archives | cat | the C library linked in, glibc $held, is older than the archive's for $arch, $held+1: build it again | $arch $held+1
+c_library_of_another_architecture | cat | libc.a is not the archive's libc6-dev:$other, but libc6-dev:$arch's | $other $held"
 
 failed=0
 while IFS='|' read -r mistake how says archive; do
@@ -55,7 +59,7 @@ while IFS='|' read -r mistake how says archive; do
     { echo "FAIL: $mistake: '$how' changed nothing"; failed=1; continue; }
   tar -czf "$tree.tar.gz" -C "$tree" greet
   set -- "$tree.tar.gz" "$linked"
-  [ -z "$archive" ] || set -- "$@" "$arch" "$archive"
+  [ -z "$archive" ] || set -- "$@" $archive
   said=$(sh "$here/check-notices.sh" "$@" 2>&1) &&
     { echo "FAIL: $mistake: check-notices.sh accepts it:"; echo "$said"; failed=1; continue; }
   fails=$(echo "$said" | grep '^FAIL')
