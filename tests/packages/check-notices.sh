@@ -34,7 +34,7 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 cp "$linked" "$scratch/paths"
-xargs -n 1 basename <"$scratch/paths" | sort -u >"$scratch/linked"
+sed 's,.*/,,' "$scratch/paths" | sort -u >"$scratch/linked"
 sed -n 's/^ *Linked in: *//p' "$scratch/notices" | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort >"$scratch/named"
 diff "$scratch/linked" "$scratch/named" >"$scratch/diff" ||
   fail "the notices name other files than the link took (< linked, > named):
