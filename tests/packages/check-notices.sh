@@ -59,8 +59,10 @@ if command -v dpkg-query >/dev/null; then
   # cross-built C library), "" for the machine's own.
   while read -r path; do
     path=$(realpath "$path") root=$(dirname "$path")
-    until [ -f "$root/var/lib/dpkg/status" ] || [ "$root" = / ]; do root=$(dirname "$root"); done
-    [ "$root" = / ] && root=
+    until [ -f "$root/var/lib/dpkg/status" ] || [ "$root" = "$(dirname "$root")" ]; do
+      root=$(dirname "$root")
+    done
+    [ -f "$root/var/lib/dpkg/status" ] && [ "$root" != / ] || root=
     owner=$(dpkg-query --admindir="$root/var/lib/dpkg" -S "${path#"$root"}" | sed 's/: .*//')
     [ "${path##*/}" != libc.a ] || echo "$owner" >"$scratch/libc"
     echo "${owner%%[:,]*} $root"
