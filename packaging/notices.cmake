@@ -11,6 +11,7 @@
 # install or a package.
 # usage: cmake -DLINKED=... -DTEMPLATE=... -DOUTPUT=... -DSBOM=... -DPROGRAM=... -DVERSION=...
 #   -DWINDOWS=ON|OFF -P notices.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
 file(STRINGS ${LINKED} paths)
 list(SORT paths)
 
@@ -39,9 +40,12 @@ foreach(path IN LISTS paths)
   # one), or where dpkg is not, its component.
   set(package ${component})
   file(REAL_PATH ${path} path)
-  execute_process(COMMAND dpkg-query -S ${path} OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE status)
+  greet_dpkg_root(${path} root)
+  execute_process(COMMAND dpkg-query --admindir=${root}/var/lib/dpkg -S ${root_PATH}
+    OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE status)
   if(status EQUAL 0 AND owner MATCHES "^([^:, ]+(:[^:, ]+)?): ")
     set(package ${CMAKE_MATCH_1})
+    set(${package}_ADMINDIR ${root}/var/lib/dpkg)
   endif()
   list(APPEND packages ${package})
   list(APPEND ${package}_SPDX ${${component}_SPDX})
@@ -79,7 +83,7 @@ foreach(package IN LISTS packages)
   string(REGEX REPLACE ":.*" "" name ${package})
   set(fields "\"name\": \"${name}\"")
   set(ref ${name})
-  execute_process(COMMAND dpkg-query -W "-f=\${Version}\n\${Architecture}" ${package}
+  execute_process(COMMAND dpkg-query --admindir=${${package}_ADMINDIR} -W "-f=\${Version}\n\${Architecture}" ${package}
     OUTPUT_VARIABLE facts ERROR_QUIET RESULT_VARIABLE status)
   if(status EQUAL 0)
     string(REPLACE "\n" ";" facts "${facts}")

@@ -9,10 +9,17 @@
 # and otherwise none, pointing to the system's; and where dpkg knows the
 # packages they come from, they state each one's source package and version,
 # the upstream version they state is that source's, and with the texts they
-# carry each package's copyright in full.
-# usage: check-notices.sh PACKAGE LINKED
+# carry each package's copyright in full. With ARCH, where the C library is
+# linked in whole, it is libc6-dev:ARCH's, not a cross toolchain's own copy,
+# and the glibc that they name is no older than the one the archive gives
+# ARCH now (ARCHIVE, if given, stands for what
+# tools/libc-sysroot reads from the archive): a static greet keeps the C
+# library it was built with, and its security updates reach it only by a
+# new build.
+# usage: check-notices.sh PACKAGE LINKED [ARCH [ARCHIVE]]
+#   PACKAGE: a .deb, .rpm, .tar.gz or .zip, or the notices of a build tree
 set -u
-package=$1 linked=$2
+package=$1 linked=$2 arch=${3-} archive=${4-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 case $package in
@@ -20,13 +27,14 @@ case $package in
 *.rpm) rpm2cpio "$package" | cpio --quiet -i --to-stdout ./usr/share/doc/greet/THIRD-PARTY-NOTICES ;;
 *.tar.gz) tar -xOzf "$package" --wildcards '*/share/doc/greet/THIRD-PARTY-NOTICES' ;;
 *.zip) unzip -p "$package" '*/THIRD-PARTY-NOTICES.txt' | tr -d '\r' ;;
+*) cat "$package" ;;
 esac >"$scratch/notices"
 [ -s "$scratch/notices" ] || { echo "FAIL: $package carries no notices"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 cp "$linked" "$scratch/paths"
-xargs -n 1 basename <"$scratch/paths" | sort -u >"$scratch/linked"
+sed 's,.*/,,' "$scratch/paths" | sort -u >"$scratch/linked"
 sed -n 's/^ *Linked in: *//p' "$scratch/notices" | tr ',' '\n' | tr -d ' ' | sed '/^$/d' | sort >"$scratch/named"
 diff "$scratch/linked" "$scratch/named" >"$scratch/diff" ||
   fail "the notices name other files than the link took (< linked, > named):
@@ -46,17 +54,27 @@ else
 fi
 
 if command -v dpkg-query >/dev/null; then
+  # Each file's package, by the dpkg of the root that holds it: the nearest
+  # folder above it with var/lib/dpkg (a sysroot of tools/libc-sysroot for a
+  # cross-built C library), "" for the machine's own.
   while read -r path; do
-    dpkg-query -S "$(realpath "$path")" | sed 's/[:,].*//'
+    path=$(realpath "$path") root=$(dirname "$path")
+    until [ -f "$root/var/lib/dpkg/status" ] || [ "$root" = "$(dirname "$root")" ]; do
+      root=$(dirname "$root")
+    done
+    [ -f "$root/var/lib/dpkg/status" ] && [ "$root" != / ] || root=
+    owner=$(dpkg-query --admindir="$root/var/lib/dpkg" -S "${path#"$root"}" | sed 's/: .*//')
+    [ "${path##*/}" != libc.a ] || echo "$owner" >"$scratch/libc"
+    echo "${owner%%[:,]*} $root"
   done <"$scratch/paths" | sort -u >"$scratch/packages"
   stated=$(sed -n 's/.*the Debian source package \([^ ]* (= [^)]*)\).*/\1/p' "$scratch/notices")
-  while read -r owner; do
-    copyright=/usr/share/doc/$owner/copyright
+  while read -r owner root; do
+    copyright=$root/usr/share/doc/$owner/copyright
     missing=
     [ -z "$texts" ] || missing=$(grep -vxFf "$scratch/notices" "$copyright" | head -n 3)
     [ -z "$missing" ] || fail "the notices do not carry the copyright of $owner whole; missing, for one:
 $missing"
-    sources=$(dpkg-query -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$owner")
+    sources=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${source:Package} (= ${source:Version}), ${Built-Using}' "$owner")
     # Each source whole: one that ends or begins another's name is not it.
     echo "$sources" | tr ',' '\n' | sed 's/^ *//; s/ *$//; /^$/d' >"$scratch/sources"
     echo "$stated" | grep -qxFf "$scratch/sources" ||
@@ -74,5 +92,19 @@ $missing"
       version = "" }' "$scratch/notices")
   [ -z "$wrong" ] || fail "the notices state versions that are not their sources': $wrong"
 fi
-[ "$failed" = 0 ] && echo "$package: the notices name exactly what is linked in:" $(cat "$scratch/linked")
+if [ -n "$arch" ] && grep -qx 'libc\.a' "$scratch/linked"; then
+  libc=$(cat "$scratch/libc" 2>/dev/null)
+  [ "$libc" = "libc6-dev:$arch" ] ||
+    fail "libc.a is not the archive's libc6-dev:$arch, but ${libc:-a file dpkg does not know}'s"
+  [ -n "$archive" ] || archive=$("$(dirname "$0")/../../tools/libc-sysroot" --candidate "$arch") ||
+    fail "the archive's C library for $arch is not known (tools/libc-sysroot), to hold the one linked in to"
+  held=$(sed -n '/^The GNU C Library/,/^$/ s/.*the Debian source package glibc (= \([^)]*\)).*/\1/p' "$scratch/notices")
+  if [ -z "$held" ]; then
+    fail "the notices name no Debian glibc, which the archive gives $arch as $archive"
+  elif [ -n "$archive" ] && dpkg --compare-versions "$held" lt "$archive"; then
+    fail "the C library linked in, glibc $held, is older than the archive's for $arch, $archive: build it again"
+  fi
+  current=", and glibc $held, the archive's for $arch ($archive) or later"
+fi
+[ "$failed" = 0 ] && echo "$package: the notices name exactly what is linked in:" $(cat "$scratch/linked")"${current-}"
 exit "$failed"

@@ -14,7 +14,7 @@ import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, realpathSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 
 const [modules, root, sbomPath, program, linkedPath, version] = process.argv.slice(2);
 const require = createRequire(resolve(modules, 'check-sbom'));
@@ -50,11 +50,17 @@ for (const f of files) {
 const shipped = files.find((f) => f.name === program);
 if (!shipped) fail(`the program ${program} is not listed`);
 
-// The packages dpkg names for the files of the link map.
-const dpkg = (...args) => execFileSync('dpkg-query', args, { encoding: 'utf8' });
+// The packages dpkg names for the files of the link map: the dpkg of the
+// root that holds each file, the nearest folder above it with var/lib/dpkg
+// (a sysroot of tools/libc-sysroot for a cross-built C library).
 const expected = new Map();
 for (const path of readFileSync(linkedPath, 'utf8').split('\n').filter(Boolean)) {
-  const owner = dpkg('-S', realpathSync(path)).split(': ')[0];
+  const file = realpathSync(path);
+  let top = dirname(file);
+  while (top !== '/' && !existsSync(join(top, 'var/lib/dpkg/status'))) top = dirname(top);
+  const dpkg = (...args) =>
+    execFileSync('dpkg-query', [`--admindir=${join(top, 'var/lib/dpkg')}`, ...args], { encoding: 'utf8' });
+  const owner = dpkg('-S', top === '/' ? file : file.slice(top.length)).split(': ')[0];
   const [name] = owner.split(':');
   const [v, arch] = dpkg('-W', '-f=${Version} ${Architecture}', owner).split(' ');
   expected.set(name, { version: v, arch });
