@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Builds greet, greet.exe, their packages and the source tarball twice from
-# clean, as two builders would: the second from a copy of the source at
+# clean, as two builders would, each from a copy of the source: the second at
 # another path, under another umask, and neither with SOURCE_DATE_EPOCH set;
 # packages the first build again under umask 0077, which closes folders to
 # all but their owner; then checks that every file is the same byte for
