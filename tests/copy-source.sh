@@ -1,22 +1,31 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Copies the project's own files to DEST: what its source tarball holds
-# (tools/dist), and debian/ beside it, without what a build of the package
-# wrote there (.gitignore names it), but BUILD_DIR where that is inside the
-# source.
+# Copies the project's own files to DEST as the working tree has them: what
+# git tracks or would track (outside a checkout, all that .gitignore does not
+# name), debian/ too, but BUILD_DIR where that is inside the source, with
+# the modes and owner that tools/dist gives them. The copy
+# is a checkout of its own whose one commit holds them all, so that
+# tools/dist, which packs only what was committed, takes it as it is.
 # usage: copy-source.sh SOURCE_DIR DEST BUILD_DIR
 set -eu
 src=$(cd "$1" && pwd -P) dest=$2 build=$(cd "$3" && pwd -P)
 rm -rf "$dest"
 mkdir -p "$dest"
-tarball=$(sh "$src/tools/dist" "$dest")
-tar -xzf "$tarball" -C "$dest" --strip-components=1
-rm -f "$tarball"
-# .gitignore read by git, against an empty repository of its own.
-empty=$(mktemp -d)
-trap 'rm -rf "$empty"' EXIT
-git init -q "$empty"
-(cd "$src" && git --git-dir="$empty/.git" --work-tree=. ls-files -z --others --exclude-standard -- debian |
-  tar -cf - --null -T -) | tar -xf - -C "$dest"
-case $build in "$src"/*) rm -rf "$dest/${build#"$src"/}" ;; esac
+set -- .
+case $build in "$src"/*) set -- "$@" ":!${build#"$src"/}" ;; esac
+cd "$src"
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$src" ]; then
+  git ls-files -z --cached --others --exclude-standard -- "$@"
+else
+  # .gitignore read by git, against an empty repository of its own.
+  empty=$(mktemp -d)
+  trap 'rm -rf "$empty"' EXIT
+  git init -q "$empty"
+  git --git-dir="$empty/.git" --work-tree=. ls-files -z --others --exclude-standard -- "$@"
+fi | tar -cf - --null -T - --ignore-failed-read --owner=root:0 --group=root:0 --mode=u+rw,go-w,a+rX | tar -xf - -C "$dest"
+cd "$dest"
+git() { command git -c user.name=greet -c user.email=greet@example.org -c commit.gpgsign=false "$@"; }
+git init -q -b main
+git add -A
+git commit -q -m 'The source as the suite found it'

@@ -15,7 +15,8 @@ entries=$(sed -n '/^| after a change to |/,/^$/p' "$src/HACKING.md" | sed '1,2d'
   grep -o '`[^`]*`' | tr -d '`')
 [ -n "$entries" ] || { echo "FAIL: no table of what to run after a change in $src/HACKING.md"; exit 1; }
 slashes() { printf '%s' "$1" | tr -cd / | wc -c; }
-tarball=$(sh "$src/tools/dist" "$scratch")
+sh "$(dirname "$0")/../copy-source.sh" "$src" "$scratch/source" "$scratch"
+tarball=$(sh "$scratch/source/tools/dist" "$scratch")
 unmapped=$(tar -tzf "$tarball" | sed 's,^[^/]*/,,' | grep -v '/$' | while read -r file; do
   found=
   for entry in $entries; do

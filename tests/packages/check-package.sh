@@ -189,7 +189,7 @@ $(cat "$scratch/diff")"
   # where debian/watch finds it too.
   source=$(rpmspec -P "$src/packaging/greet.spec" 2>/dev/null | sed -n 's/^Source0: *//p')
   case $source in "$homepage"/*/greet-$version.tar.gz) ;; *) fail "Source0 is '$source', not a URL of the release under $homepage" ;; esac
-  grep -qxF "${source%/*}/ greet-@ANY_VERSION@@ARCHIVE_EXT@" "$src/debian/watch" ||
+  grep -qxF "${source%/*}/ greet-(\d+\.\d+\.\d+)\.tar\.gz" "$src/debian/watch" ||
     fail "debian/watch does not look for the release where Source0 is, ${source%/*}"
   [ "$(query LICENSE)" = MIT ] || fail "License is '$(query LICENSE)', not MIT"
   # Fedora's build system says who packaged it, and it has no groups.

@@ -7,8 +7,9 @@
 # debian/changelog's upstream version and packaging/greet.spec's Version are
 # NEWS's. The release tarball (tools/dist) holds no debian/, configures and
 # builds with neither debian/ nor git; uscan, by debian/watch, finds it where
-# the home page is served (from here); and a Debian-only changelog entry
-# changes neither that tarball nor the manual page.
+# the home page is served (from here) among the release's other files, and
+# downloads it with its signature, which it checks; and a Debian-only
+# changelog entry changes neither that tarball nor the manual page.
 # usage: release.sh CMAKE SOURCE_DIR SCRATCH_DIR
 set -u
 cmake=$1 source=$2 scratch=$3
@@ -65,18 +66,37 @@ debian=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version | sed 's/^
 spec=$(sed -n 's/^Version: *//p' "$source/packaging/greet.spec")
 [ "$spec" = "$version" ] || fail "packaging/greet.spec's Version is $spec, not NEWS's $version"
 
-# The tarball, unpacked where there is no git, configures and builds greet
-# and its manual page; the same with a Debian-only entry on top of debian/changelog.
-tarball=$(sh "$source/tools/dist" "$scratch") || fail "tools/dist fails"
+# The tarball, from a copy of the checkout as it is (tools/dist packs only
+# what was committed), unpacked where there is no git, configures and builds
+# greet and its manual page; the same with a Debian-only entry on top of
+# debian/changelog. It is signed by a throwaway key, in a keyring whose path
+# is short enough for gpg-agent's sockets.
+sh "$source/tests/copy-source.sh" "$source" "$scratch/nmu" "$scratch"
+export GNUPGHOME="$(mktemp -d /tmp/greet-gpg.XXXXXX)"
+trap 'gpgconf --kill all; rm -rf "$GNUPGHOME"' EXIT
+gpg --batch --passphrase '' --quick-gen-key 'greet release <release@example.org>' ed25519 sign 2d 2>>"$scratch/gpg.log"
+tarball=$(GREET_OPENPGP_KEY=release@example.org sh "$scratch/nmu/tools/dist" "$scratch") || fail "tools/dist fails"
 ! tar -tzf "$tarball" | grep -q "^greet-$version/debian/" || fail "the release tarball holds debian/"
 
-# The home page served from a folder here, with the tarball where the
-# spec file's Source0 says (its releases/); debian/watch pointed there.
+# The home page served from a folder here, with the release's whole folder
+# where the spec file's Source0 says (its releases/), the other packages of
+# the release and their checksums and signatures beside the source tarball;
+# debian/watch pointed there, and the key that signed it the
+# debian/upstream/signing-key.asc of uscan's copy.
 homepage=$(printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_HOMEPAGE}")\n' "$source" >"$scratch/home.cmake" &&
   "$cmake" -P "$scratch/home.cmake" 2>&1)
-mkdir -p "$scratch/www/releases" "$scratch/watch/debian"
-cp "$tarball" "$scratch/www/releases/"
+mkdir -p "$scratch/www/releases" "$scratch/watch/debian/upstream"
+cp "$tarball" "$tarball.asc" "$scratch/www/releases/"
+for package in Linux.tar.gz Linux-arm64.tar.gz win32.zip win32-tests.zip; do
+  for file in "greet-$version-$package" "greet-$version-$package.sha256" "greet-$version-$package.asc"; do
+    echo "$file" >"$scratch/www/releases/$file"
+  done
+done
+echo SHA256SUMS >"$scratch/www/releases/SHA256SUMS"
+mkdir "$scratch/watch/debian/source"
 cp "$source/debian/changelog" "$scratch/watch/debian/"
+cp "$source/debian/source/format" "$scratch/watch/debian/source/"
+gpg --armor --export release@example.org >"$scratch/watch/debian/upstream/signing-key.asc"
 python3 -c 'import functools, http.server, sys
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
   functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))
@@ -87,11 +107,16 @@ while [ ! -s "$scratch/port" ] && kill -0 "$server" 2>/dev/null; do sleep 0.1; d
 served=http://127.0.0.1:$(cat "$scratch/port")
 sed "s|^$homepage/|$served/|" "$source/debian/watch" >"$scratch/watch/debian/watch"
 found=$(cd "$scratch/watch" && uscan --report --dehs 2>&1 | sed -n 's|.*<upstream-url>\(.*\)</upstream-url>.*|\1|p')
-kill "$server"
 [ "$found" = "$served/releases/$(basename "$tarball")" ] ||
   fail "uscan, by debian/watch, finds '$found', not the release tarball under the home page's releases/"
+# Downloaded as a packager does, its signature checked against that key.
+mkdir "$scratch/downloads"
+(cd "$scratch/watch" && uscan --download-current-version --destdir "$scratch/downloads") >"$scratch/uscan.log" 2>&1 ||
+  fail "uscan does not download the release tarball and its signature: $(tail -n 3 "$scratch/uscan.log")"
+cmp -s "$tarball" "$scratch/downloads/greet_$version.orig.tar.gz" ||
+  fail "uscan's orig, greet_$version.orig.tar.gz, is not the release tarball"
+kill "$server"
 
-sh "$source/tests/copy-source.sh" "$source" "$scratch/nmu" "$scratch"
 { printf 'greet (%s-1.1) unstable; urgency=medium\n\n  * Non-maintainer upload.\n\n' "$version"
   printf ' -- A Developer <a@example.org>  Mon, 10 May 2027 12:00:00 +0000\n\n'
   cat "$source/debian/changelog"; } >"$scratch/nmu/debian/changelog"

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Builds greet, greet.exe, their packages and the source tarball twice from
-# clean, as two builders would: the second from a copy of the source at
+# clean, as two builders would, each from a copy of the source: the second at
 # another path, under another umask, and neither with SOURCE_DATE_EPOCH set;
 # packages the first build again under umask 0077, which closes folders to
 # all but their owner; then checks that every file is the same byte for
@@ -16,7 +16,10 @@ shift 3
 unset SOURCE_DATE_EPOCH
 
 rm -rf "$work"
+# Both from copies, as tools/dist packs only what was committed.
+first=$work/source
 copy="$work/zweite Quelle, größer"
+sh "$(dirname "$0")/../copy-source.sh" "$src" "$first" "$build"
 sh "$(dirname "$0")/../copy-source.sh" "$src" "$copy" "$build"
 # As a checkout made at another time under umask 0002 has it.
 chmod -R g+w "$copy"
@@ -36,10 +39,10 @@ build() {
   done
 }
 presets=$*
-build "$src" first 0022
+build "$first" first 0022
 build "$copy" second-build 0002
 mkdir -p "$work/repackaged/source"
-(umask 0077 && sh "$src/tools/dist" "$work/repackaged/source" >/dev/null)
+(umask 0077 && sh "$first/tools/dist" "$work/repackaged/source" >/dev/null)
 for preset in $presets; do
   (umask 0077 && cpack --config "$work/first/$preset/CPackConfig.cmake" -B "$work/repackaged/$preset" \
     >"$work/repackaged/$preset.log" 2>&1) || { cat "$work/repackaged/$preset.log"; exit 1; }

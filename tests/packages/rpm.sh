@@ -28,7 +28,8 @@ case $work in
   trap 'rm -rf "$top"' EXIT ;;
 esac
 mkdir -p "$top/tmp"
-tarball=$(sh "$src/tools/dist" "$top")
+sh "$here/../copy-source.sh" "$src" "$work/source" "$work"
+tarball=$(sh "$work/source/tools/dist" "$top")
 if [ -n "$mistake" ]; then
   tar -xzf "$tarball" -C "$top"
   { echo "#define MISTAKE \"$mistake\""; cat "$src/tests/standin.cpp"; } >"$top/$(basename "$tarball" .tar.gz)/src/main.cpp"
