@@ -181,7 +181,7 @@ $(cat "$scratch/diff")"
   [ "$(field Depends)" = "libc6 (>= $needed)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $needed)"
   check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
-  check_hardening "$greet"
+  check_hardening "$scratch/root/usr/bin/greet"
   sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports tags"
   ;;
 *.rpm)
