@@ -53,7 +53,11 @@ function(greet_harden target)
       -static -Wl,--dynamicbase,--nxcompat,--enable-reloc-section,--no-seh,--tsaware,--no-insert-timestamp)
   else()
     set(fortify 3)
-    target_compile_options(${target} PRIVATE -fstack-clash-protection)
+    # greet throws nothing. Built without exceptions, no function refers to
+    # an unwinder's personality routine, as each would on 32-bit Arm (EHABI):
+    # a dynamic greet there needs the C library alone, and holds nothing of
+    # libgcc's unwinder (whose libgcc_eh.a copies with an unfortified memcpy).
+    target_compile_options(${target} PRIVATE -fstack-clash-protection -fno-exceptions)
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
       target_compile_options(${target} PRIVATE -fcf-protection=full)
     endif()
@@ -63,10 +67,7 @@ function(greet_harden target)
     if(GREET_STATIC_PIE AND NOT arg_DYNAMIC)
       target_link_options(${target} PRIVATE -static-pie)
     else()
-      # -static-libgcc: the little of libgcc that some targets' C++ needs
-      # (32-bit Arm's unwinder personality) goes into greet, which then needs
-      # the C library alone.
-      target_link_options(${target} PRIVATE -pie -static-libgcc -Wl,--as-needed,--no-copy-dt-needed-entries)
+      target_link_options(${target} PRIVATE -pie -Wl,--as-needed,--no-copy-dt-needed-entries)
     endif()
     target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now,-z,noexecstack)
   endif()

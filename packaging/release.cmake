@@ -6,14 +6,12 @@
 # since 1970 in UTC, which SOURCE_DATE_EPOCH defaults to); and greet's
 # summary, description (paragraphs apart by an empty line), home page and
 # contact. debian/ and packaging/greet.spec state them too; the package tests
-# hold them equal to these.
+# hold them equal to these. What only Windows users need (the line's CR LF)
+# is in the zip's read-me, packaging/README.txt.in.
 set(GREET_SUMMARY "Print the line Hello")
 set(GREET_DESCRIPTION "greet writes one line, Hello, to standard output and exits with status 0.
 It ignores its arguments, environment and standard input, and reads and
-writes no files.
-
-On Windows the line ends with a carriage return and a line feed, elsewhere
-with a line feed alone.")
+writes no files.")
 set(GREET_HOMEPAGE https://example.org/greet)
 set(GREET_CONTACT "greet developers <greet@example.org>")
 

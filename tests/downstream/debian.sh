@@ -9,10 +9,10 @@
 # source package; the hardening of the greet it built; and a second build
 # from another path, under umask 0002, with nocheck and GoogleTest hidden,
 # must give the same bytes and build no tests. For another: `dpkg-buildpackage
-# -a ARCH -Pcross` in a clean chroot, as sbuild builds it. Either way, the
-# source package then made in the built tree (which cleans it first) holds
-# exactly the files of one made from a fresh copy, beside the release
-# tarball as its orig.
+# -a ARCH -Pcross` in a clean chroot, as sbuild builds it, which builds no
+# tests and installs no GoogleTest. Either way, the source package then made
+# in the built tree (which cleans it first) holds exactly the files of one
+# made from a fresh copy, beside the release tarball as its orig.
 # The packages, the .changes and the link map of greet are copied into
 # WORK_DIR, for the package leg.
 # usage: debian.sh SOURCE_DIR WORK_DIR BUILD_DIR ARCH
@@ -122,6 +122,10 @@ dpkg-deb -c "$here/greet-dbgsym_${version}_$arch.deb" |
   grep -q "/usr/lib/debug/\.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-)\.debug$" ||
   fail "greet-dbgsym holds no debug information for greet's build ID $id"
 if [ "$arch" != "$native" ]; then
+  # The cross profile builds no tests, which could not run, and has apt
+  # install no GoogleTest for them.
+  [ ! -e "$(ls -d "$here"/greet/obj-*)/tests" ] || fail "the cross build builds tests"
+  ! grep -q "libgtest-dev:$arch" "$work/build.log" || fail "the cross build installs libgtest-dev:$arch"
   check_source
   echo "built $(cd "$here" && ls ./*.deb | tr '\n' ' ')"
   exit "$failed"

@@ -4,8 +4,8 @@
 # Checks a package as a user installing it, or a packager reviewing it, would
 # see it: its contents, and for the .deb and the .rpm each value they state
 # against where it comes from (upstream's release in SOURCE_DIR, debian/, the
-# C library), the verdict of lintian or of rpmlint with Fedora's settings,
-# and the installed greet and manual page.
+# C library), the verdict of lintian or of rpmlint with Fedora's settings
+# and of hardening-check, and the installed greet and manual page.
 # usage: check-package.sh PACKAGE SOURCE_DIR ARCH [LAUNCHER...]
 # LAUNCHER: what runs a greet of another architecture here.
 set -u
@@ -84,12 +84,22 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
     fail "the installed greet does not print exactly Hello and a line feed"
   "$@" "$program" >/dev/null || fail "the installed greet exits with status $?"
   # (Debian compresses NEWS, as it does changelogs.)
-  for file in NEWS LICENSES/MIT.txt; do
-    installed=$(ls "$root"/usr/share/doc/greet/"${file#*/}"* "$root"/share/doc/greet/"${file#*/}" \
-      "$root"/usr/share/licenses/greet*/"${file#*/}" 2>/dev/null)
-    case $installed in *.gz) zcat "$installed" ;; *) cat "$installed" ;; esac | cmp -s - "$src/$file" ||
-      fail "the installed ${file#*/} is not upstream's $file"
-  done
+  docs=$(ls -d "$root"/usr/share/doc/greet "$root"/share/doc/greet 2>/dev/null)
+  zcat -f "$docs"/NEWS* | cmp -s - "$src/NEWS" || fail "the installed NEWS is not upstream's NEWS"
+  # greet's licence is where the notices say: in the file they name beside
+  # them, or by its path. A copyright holds the text as its MIT paragraph,
+  # the copyright line apart.
+  named=$(zcat -f "$docs"/THIRD-PARTY-NOTICES* | sed -n 's/^licence (see \(.*\))\. .*/\1/p')
+  case $named in
+  "the file "*" beside this one") mit=${named#the file } mit=$docs/${mit% beside this one} ;;
+  *) mit=$root$named ;;
+  esac
+  if [ "${mit##*/}" = copyright ]; then
+    sed -n '/^Permission/,$p' "$src/LICENSES/MIT.txt" >"$scratch/mit"
+    awk -v RS= '/^License: MIT\n/' "$mit" | sed '1d; s/^ //; s/^\.$//' | cmp -s - "$scratch/mit"
+  else
+    cmp -s "$mit" "$src/LICENSES/MIT.txt"
+  fi || fail "the notices name '$named' for greet's licence, which does not hold upstream's LICENSES/MIT.txt"
   page=$(ls "$root"/usr/share/man/man1/greet.1.gz "$root"/share/man/man1/greet.1.gz 2>/dev/null)
   title=$(zcat "$page" | grep '^\.TH ')
   [ "$title" = ".TH GREET 1 $date \"greet $version\" \"User Commands\"" ] ||
@@ -99,6 +109,15 @@ check_installed() { # ROOT LAUNCHER... (ROOT: where usr/bin/greet, or bin/greet,
     fail "the manual page's NAME line is '$whatis', not the summary '$summary'"
   warnings=$(zcat "$page" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
+}
+
+# A distribution's greet as Debian's hardening-check sees it: PIE, fortify,
+# RELRO and immediate binding. The stack protector and CET are left aside
+# (HACKING, "What the checkers see"): main has nothing for the protector to
+# guard, and the C library's start files carry no CET property.
+check_hardening() { # PROGRAM
+  hardening-check --nostackprotector --nocfprotection "$1" >"$scratch/hardening" 2>&1 ||
+    fail "hardening-check fails greet: $(grep -v '^objdump: ' "$scratch/hardening" | sed '/^$/d')"
 }
 
 # Beside what CPack makes, its SHA-256, as sha256sum -c checks it (the
@@ -122,7 +141,6 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/greet/
--rw-r--r-- root/root ./usr/share/doc/greet/MIT.txt
 -rw-r--r-- root/root ./usr/share/doc/greet/NEWS.gz
 -rw-r--r-- root/root ./usr/share/doc/greet/THIRD-PARTY-NOTICES
 -rw-r--r-- root/root ./usr/share/doc/greet/changelog.Debian.gz
@@ -163,6 +181,7 @@ $(cat "$scratch/diff")"
   [ "$(field Depends)" = "libc6 (>= $needed)" ] || fail "Depends is '$(field Depends)', not libc6 (>= $needed)"
   check_copyright "$scratch/root/usr/share/doc/greet/copyright"
   check_installed "$scratch/root" "$@"
+  check_hardening "$scratch/root/usr/bin/greet"
   sh "$(dirname "$0")/lintian.sh" "$package" || fail "lintian reports tags"
   ;;
 *.rpm)
@@ -218,6 +237,7 @@ drwxr-xr-x root/root ${licence%/*}
 -rw-r--r-- root/root $licence
 -rw-r--r-- root/root /usr/share/man/man1/greet.1.gz"
   check_installed "$scratch/root" "$@"
+  check_hardening "$scratch/root/usr/bin/greet"
   debugsource=$dir/greet-debugsource-$(query VERSION)-$(query RELEASE).$(query ARCH).rpm
   main=/usr/src/debug/greet-$(query VERSION)-$(query RELEASE).$(query ARCH)/src/main.cpp
   rpm2cpio "$debugsource" 2>/dev/null | cpio --quiet -i --to-stdout ".$main" 2>/dev/null | cmp -s - "$src/src/main.cpp" ||
