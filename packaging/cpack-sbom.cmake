@@ -7,6 +7,7 @@
 # which cpack-project.cmake sets) as its time stamp, and as its serial number
 # the UUID named by the package's address on the home page, the same for
 # every build of it. The test kit's zip, without greet.exe, has none.
+cmake_policy(VERSION 3.25)
 get_filename_component(name ${CPACK_GREET_PROGRAM} NAME)
 file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/${name}")
 string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)

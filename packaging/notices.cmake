@@ -13,8 +13,9 @@
 # (cpack-sbom.cmake). A file of no known component leaves neither, so that
 # nothing linked in goes unnamed in an install or a package.
 # usage: cmake -DLINKED=... -DTEMPLATE=... -DOUTPUT=... -DSBOM=... -DPROGRAM=... -DBINARY=...
-#   -DVERSION=... -DARCH=... -DOBJDUMP=... -DDPKG_QUERY=... -DVENDOR=... -DHOMEPAGE=... -DCONTACT=...
+#   -DVERSION=... -DARCH=... -DOBJDUMP=... -DDPKG_QUERY=... -DHOMEPAGE=... -DCONTACT=...
 #   -DSECURITY_CONTACT=... -DWINDOWS=ON|OFF -P notices.cmake
+cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
 file(STRINGS ${LINKED} paths)
 list(SORT paths)
@@ -144,7 +145,7 @@ endif()
 string(APPEND system_supplier "}")
 string(REGEX MATCH "^[^<]*[^< ]" vendor_name "${CONTACT}")
 string(REGEX REPLACE "^.*<([^>]+)>.*$" "\\1" vendor_email "${CONTACT}")
-set(vendor "{\"name\": \"${VENDOR}\", \"url\": [\"${HOMEPAGE}\"],
+set(vendor "{\"name\": \"${vendor_name}\", \"url\": [\"${HOMEPAGE}\"],
       \"contact\": [{\"name\": \"${vendor_name}\", \"email\": \"${vendor_email}\"}]}")
 set(GCC_LICENCE "{\"expression\": \"GPL-3.0-or-later WITH GCC-exception-3.1\", \"acknowledgement\": \"concluded\"}")
 set(GLIBC_LICENCE "{\"expression\": \"LGPL-2.1-or-later\", \"acknowledgement\": \"concluded\"}")
