@@ -69,19 +69,15 @@ foreach(path IN LISTS paths)
   set(${package}_COMPONENT ${component})
   set(${package}_FILE ${path})
 endforeach()
-# What the program needs of the system when it runs: a dynamic greet the C
-# library (Debian's libc6 holds it), greet.exe Windows' own libraries.
+# What the program needs of the system when it runs: a dynamic greet the
+# shared libraries it names (the C library), greet.exe Windows' own, and no
+# other DLL, which its zip would have to carry.
 execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "(\n  NEEDED +|\n\tDLL Name: )[^\n]+" needed "${dynamic}")
-list(TRANSFORM needed REPLACE "^\n(  NEEDED +|\tDLL Name: )" "")
-list(SORT needed)
-set(runtime)
-foreach(library IN LISTS needed)
-  if(NOT WINDOWS AND library MATCHES "^libc\\.so\\.[0-9]+$")
-    list(APPEND runtime ${library})
-  elseif(WINDOWS AND library MATCHES "^(KERNEL32|msvcrt)\\.dll$")
-    list(APPEND runtime ${library})
-  else()
+string(REGEX MATCHALL "(\n  NEEDED +|\n\tDLL Name: )[^\n]+" runtime "${dynamic}")
+list(TRANSFORM runtime REPLACE "^\n(  NEEDED +|\tDLL Name: )" "")
+list(SORT runtime)
+foreach(library IN LISTS runtime)
+  if(WINDOWS AND NOT library MATCHES "^(KERNEL32|msvcrt)\\.dll$")
     list(APPEND uncovered "${library} (at run time)")
   endif()
 endforeach()
@@ -201,9 +197,9 @@ foreach(package IN LISTS packages)
   list(APPEND leaves "    {\"ref\": \"${ref}\", \"dependsOn\": []}")
 endforeach()
 
-# The system's, which greet does not ship: Windows' libraries by their
-# names, the C library by its soname, or where dpkg is, Debian's package at
-# the version of the glibc linked, for the architecture greet runs on.
+# The system's, which greet does not ship: Windows' libraries and a shared
+# library by their names; the C library where dpkg is as Debian's package,
+# at the version of the glibc linked, for the architecture greet runs on.
 foreach(library IN LISTS runtime)
   set(name ${library})
   set(ref ${library})
@@ -212,7 +208,10 @@ foreach(library IN LISTS runtime)
     set(supplier "{\"name\": \"Microsoft Corporation\"}")
     set(description "Windows' own library, which greet.exe imports")
   else()
-    set(supplier ${system_supplier})
+    set(supplier "${system_supplier}")
+    set(description "a shared library of the system, which greet is linked against")
+  endif()
+  if(library MATCHES "^libc\\.so\\.[0-9]+$")
     set(description "the C library, which greet is linked against and the system provides")
     if(DPKG_QUERY)
       set(name libc6)
