@@ -49,8 +49,13 @@ if [ -n "$texts" ]; then
 else
   ! grep -q "$licence" "$scratch/notices" ||
     fail "the notices carry a licence's text, which what is linked in does not ask for"
-  grep -q '/usr/share/common-licenses' "$scratch/notices" ||
-    fail "the notices do not point to the system's licence texts in /usr/share/common-licenses"
+  if command -v dpkg-query >/dev/null; then
+    grep -q '/usr/share/common-licenses' "$scratch/notices" ||
+      fail "the notices do not point to the system's licence texts in /usr/share/common-licenses"
+  else
+    ! grep -q '/usr/share/common-licenses' "$scratch/notices" ||
+      fail "the notices point a system without dpkg to Debian's /usr/share/common-licenses"
+  fi
 fi
 
 if command -v dpkg-query >/dev/null; then

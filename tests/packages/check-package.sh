@@ -215,10 +215,13 @@ $(cat "$scratch/diff")"
   [ "$(query PACKAGER) $(query GROUP)" = "(none) Unspecified" ] ||
     fail "the spec names a Packager ('$(query PACKAGER)') or a Group ('$(query GROUP)')"
   [ "$(query PREFIXES)" = "(none)" ] || fail "the package is relocatable: $(query PREFIXES)"
-  # The licence marked is upstream's MIT text, in the folder the rpm in use
-  # names (Fedora's /usr/share/licenses/greet).
-  licence=$(rpm -qpL "$package")
-  case $licence in /usr/share/licenses/greet*/MIT.txt) ;; *) fail "the licence files marked are '$licence', not upstream's MIT.txt" ;; esac
+  # The licences marked are upstream's MIT text, in the folder the rpm in use
+  # names (Fedora's /usr/share/licenses/greet), and the notices, which a
+  # nodocs install keeps so.
+  licences=$(rpm -qpL "$package")
+  licence=$(echo "$licences" | grep -x '/usr/share/licenses/greet[^/]*/MIT.txt')
+  [ -n "$licence" ] && [ "$(echo "$licences" | grep -vxF "$licence")" = /usr/share/doc/greet/THIRD-PARTY-NOTICES ] ||
+    fail "the licence files marked are '$(echo $licences)', not upstream's MIT.txt and the notices"
   rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' "$package" >"$scratch/listing"
   mkdir "$scratch/root"
   (cd "$scratch/root" && rpm2cpio "$package" | cpio --quiet -id) || fail "rpm2cpio cannot unpack the package"
@@ -284,10 +287,11 @@ $top/greet-tests.exe"
   unzip -Z1 "$package" >"$scratch/listing"
   expect_listing <"$scratch/listing" "\
 $top/README.txt
+$top/SECURITY.md
 $top/THIRD-PARTY-NOTICES.txt
 $top/greet.cdx.json
 $top/greet.exe"
-  for text in README.txt THIRD-PARTY-NOTICES.txt; do
+  for text in README.txt SECURITY.md THIRD-PARTY-NOTICES.txt; do
     unzip -p "$package" "$top/$text" | grep -qv "$(printf '\r$')" && fail "$text does not have Windows line endings"
   done
   ;;

@@ -33,7 +33,7 @@ while IFS='|' read -r edge date; do
   edge=$(echo $edge) date=$(echo $date)
   tree=$scratch/$edge
   mkdir -p "$tree/packaging"
-  cp "$source/packaging/release.cmake" "$tree/packaging/"
+  cp "$source/packaging/release.cmake" "$tree/packaging/" && cp "$source/SECURITY.md" "$tree/"
   printf 'greet 2.10.3 (%s)\n\n  * A release.\n' "$date" >"$tree/NEWS"
   ours=$(reads "$tree")
   expected="2.10.3 $date $(date -u -d "$date" +%s)"

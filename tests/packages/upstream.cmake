@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Writes what the release states (packaging/release.cmake, read as the build
 # reads it) into OUTPUT_DIR, a file for each: version, date, summary,
-# description, homepage and contact.
+# description, homepage, contact and security contact.
 # usage: cmake -DSOURCE_DIR=... -DOUTPUT_DIR=... -P upstream.cmake
 include(${SOURCE_DIR}/packaging/release.cmake)
-foreach(fact VERSION DATE SUMMARY DESCRIPTION HOMEPAGE CONTACT)
+foreach(fact VERSION DATE SUMMARY DESCRIPTION HOMEPAGE CONTACT SECURITY_CONTACT)
   string(TOLOWER ${fact} name)
   file(WRITE ${OUTPUT_DIR}/${name} "${GREET_${fact}}\n")
 endforeach()

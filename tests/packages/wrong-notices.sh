@@ -22,6 +22,12 @@ revision='\(the Debian source package [^ ]* (= [^)-]*\)-[^)]*'
 # A source named, its name's first letter and the rest, and its version but
 # the last letter, and that letter.
 source='\(the Debian source package \)\(.\)\([^ ]* (= \)\([^)]*\)\(.\))'
+# A version that stands inside the first source's version but not at its
+# start: as long as the first version stated, one character on, so that a
+# check of where it ends alone takes it.
+stated=$(sed -n '0,/^  Version: / s/^  Version: .* \([^ ]*\)$/\1/p' "$notices")
+inside=$(sed -n 's/^  Source: .*the Debian source package [^ ]* (= \([^)]*\)).*/\1/p' "$notices" | head -n 1 |
+  cut -c "2-$((${#stated} + 1))")
 
 # The glibc that the notices name (a later one the archive could give is
 # $held+1), the architecture it is for, and another.
@@ -43,6 +49,7 @@ no_source | sed '0,/^  Source: .*the Debian source package / { /^  Source: /d }'
 no_linked_in | sed '0,/^  Linked in: / { /^  Linked in: /d }' | the notices name other files than the link took *
 version_not_the_sources | sed '0,/^  Version: / s/^  Version: .*/&.9/' | the notices state versions that are not their sources': *
 version_the_start_of_the_sources | sed '0,/^  Version: / s/^\\(  Version: .*\\).\$/\\1/' | the notices state versions that are not their sources': Version *, but the source is *
+version_inside_the_sources | sed '0,/^  Version: / { /^  Version: / s/ [^ ]*\$/ $inside/ }' | the notices state versions that are not their sources': Version *, but the source is *
 no_version | sed '0,/^  Version: / { /^  Version: /d }' | the notices state versions that are not their sources': no Version, but the source is *
 licence_texts_left_out | sed '/^ *GNU \\(LESSER \\)\\?GENERAL PUBLIC LICENSE\$/d' | the notices carry no licence's text, which what is linked in asks for
 c_library_older_than_the_archives | cat | the C library linked in, glibc $held, is older than the archive's for $arch, $held+1: build it again | $arch $held+1

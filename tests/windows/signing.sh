@@ -136,8 +136,8 @@ package "$work/kit" SIGNING_KEY="$ca/encrypted.key" SIGNING_PASSFILE="$ca/pass-c
 unzip -p "$work/kit/greet-$version-win32-tests.zip" "greet-$version-win32/greet-tests.exe" >"$work/greet-tests.exe"
 verify "$work/greet-tests.exe" || fail "greet-tests.exe is not signed, or its signature does not verify"
 [ -f "$work/kit/greet-tests.exe.sig" ] || fail "no greet-tests.exe.sig beside the signed zips"
-sh "$here/../packages/check-sbom.sh" "$work/kit/greet-$version-win32.zip" "$unsigned/greet.exe.linked" "$version" \
-  "$modules" >"$work/sbom.log" || { cat "$work/sbom.log"; fail "the SBOM of the signed zip does not describe it"; }
+sh "$here/../packages/check-sbom.sh" "$work/kit/greet-$version-win32.zip" "$unsigned/greet.exe.linked" "$src" \
+  "$modules" win32 >"$work/sbom.log" || { cat "$work/sbom.log"; fail "the SBOM of the signed zip does not describe it"; }
 # Every file of the release has its checksum.
 for file in "$work/kit"/*.zip "$work/kit"/*.sig; do
   (cd "$work/kit" && sha256sum --status -c "${file##*/}.sha256") || fail "${file##*/} has no checksum that holds"
