@@ -388,6 +388,9 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "Wine decodes the path of greet.exe by the locale that the environment names, "
                         "and cannot decode "
                      << target.program << " by this one";
+    if (!target.windows && (c.in == In::Terminal || c.out == Out::HungUpTerminal))
+        if (const std::string why = no_pseudo_terminals(); !why.empty())
+            GTEST_SKIP() << why;
     const std::string file = scratch_dir + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 
