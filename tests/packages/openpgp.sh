@@ -16,7 +16,7 @@ rm -rf "$work" && mkdir -p "$work"
 # and a socket's name holds 107 bytes: the keyrings live in a short folder
 # of the system's temporary one. With it, the agent's folder there goes too.
 keyrings=$(env -u TMPDIR mktemp -d)
-trap 'for home in "$keyrings"/*; do GNUPGHOME=$home gpgconf --kill all; GNUPGHOME=$home gpgconf --remove-socketdir; done
+trap 'for home in "$keyrings"/*; do GNUPGHOME=$home gpgconf --kill all; GNUPGHOME=$home gpgconf --remove-socketdir; done 2>/dev/null
   rm -rf "$keyrings"' EXIT
 export GNUPGHOME="$keyrings/keys"
 mkdir -m 700 "$GNUPGHOME"
