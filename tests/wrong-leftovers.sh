@@ -8,6 +8,7 @@
 # folder each fail, named under their heading.
 # usage: wrong-leftovers.sh LEFTOVERS_SH WORK_DIR
 set -u
+. "$(dirname "$0")/fixture-verdict.sh"
 leftovers=$1 work=$2
 rm -rf "$work"
 failed=0
@@ -26,12 +27,10 @@ while IFS='|' read -r row heading path; do
     exec sh "$leftovers" "$fix/home" "$fix/tmp" "$fix/build" "$fix/started"' "$row" >"$fix.log" 2>&1
   status=$?
   heading=$(printf '%s' "$heading" | sed "s|@|$fix|g") path=$(printf '%s' "$path" | sed "s|@|$fix|g")
-  if [ -z "$heading" ]; then
-    [ "$status" = 0 ] || { cat "$fix.log"; echo "FAIL: $row: leftovers.sh fails where nothing is left"; failed=1; }
-  elif [ "$status" != 1 ] || ! grep -qxF "FAIL: $heading" "$fix.log" || ! grep -qxF "$path" "$fix.log"; then
-    cat "$fix.log"
-    echo "FAIL: $row: leftovers.sh did not fail naming $path under \"$heading\" (status $status)"
-    failed=1
+  if [ -n "$heading" ]; then
+    verdict "$row" "$status" "$fix.log" "FAIL: $heading" "$path"
+  else
+    verdict "$row" "$status" "$fix.log"
   fi
 done <<'END'
 nothing_left||

@@ -8,6 +8,7 @@
 # file.
 # usage: wrong-map.sh SOURCE_DIR WORK_DIR
 set -u
+. "$(dirname "$0")/../fixture-verdict.sh"
 src=$1 work=$2
 rm -rf "$work"
 failed=0
@@ -22,12 +23,10 @@ while IFS='|' read -r row file; do
   [ -z "$file" ] || : >"$fix/source/$file"
   sh "$(dirname "$0")/map.sh" "$fix/source" "$fix/scratch" >"$fix/log" 2>&1
   status=$?
-  if [ -z "$file" ]; then
-    [ "$status" = 0 ] || { cat "$fix/log"; echo "FAIL: $row: map.sh fails where every file is mapped"; failed=1; }
-  elif [ "$status" = 0 ] || ! grep -qx "  $file" "$fix/log"; then
-    cat "$fix/log"
-    echo "FAIL: $row: map.sh did not fail naming $file (status $status)"
-    failed=1
+  if [ -n "$file" ]; then
+    verdict "$row" "$status" "$fix/log" "  $file"
+  else
+    verdict "$row" "$status" "$fix/log"
   fi
 done <<'END'
 every_file_mapped|

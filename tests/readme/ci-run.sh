@@ -8,13 +8,14 @@
 # line, saying so.
 # usage: ci-run.sh SOURCE_DIR WORK_DIR BUILD_DIR
 set -u
+. "$(dirname "$0")/../fixture-verdict.sh"
 src=$1 work=$2 build=$3
 rm -rf "$work"
 heading="Build, test and install"
 line=$(grep -m 1 -e '--preset dev$' "$src/README.md")
 [ -n "$line" ] || { echo "FAIL: no line of $src/README.md runs the dev workflow"; exit 1; }
 failed=0
-while IFS='|' read -r row run expected; do
+while IFS='|' read -r row run fails; do
   fix=$work/$row
   mkdir -p "$fix/source/.ci" "$fix/source/tools"
   cp "$src/NEWS" "$fix/source/"
@@ -23,16 +24,15 @@ while IFS='|' read -r row run expected; do
   printf '#!/bin/sh\n%s%s%s\n' "${run%%@*}" "$line" "${run#*@}" >"$fix/source/.ci/run"
   sh "$(dirname "$0")/readme.sh" "$fix/source" "$fix/work" "$build" "$heading" >"$fix/log" 2>&1
   status=$?
-  if [ -z "$expected" ]; then
-    [ "$status" = 0 ] || { cat "$fix/log"; echo "FAIL: $row: readme.sh fails a .ci/run that runs the line"; failed=1; }
-  elif [ "$status" = 0 ] || ! grep -qF "$expected" "$fix/log"; then
-    cat "$fix/log"
-    echo "FAIL: $row: readme.sh did not fail saying \"$expected\" (status $status)"
-    failed=1
+  if [ -n "$fails" ]; then
+    verdict "$row" "$status" "$fix/log" \
+      "FAIL: \`$line\` runs the suite, which cannot run itself, and is not what CI runs (.ci/run)"
+  else
+    verdict "$row" "$status" "$fix/log"
   fi
 done <<'END'
 the_whole_line|@|
-inside_a_longer_line|@ && echo the suite passed|is not what CI runs (.ci/run)
+inside_a_longer_line|@ && echo the suite passed|fails
 END
 [ "$failed" = 0 ] && echo "readme.sh takes the README's line in .ci/run only as a whole line"
 exit "$failed"
