@@ -161,7 +161,7 @@ unshare --map-root-user --mount sh -eu -c '
     mount --bind "$work/empty" "$hidden"
   done
   cd "$again/greet" && umask 0002 && TMPDIR=$again/tmp DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck
-'' >"$work/again.log" 2>&1 ||
+' >"$work/again.log" 2>&1 ||
   { cat "$work/again.log"; echo "FAIL: the nocheck build without GoogleTest failed"; exit 1; }
 # A build with the tests leaves the case table's program; one without, no
 # folder of tests at all.
