@@ -25,18 +25,23 @@ native=$(dpkg --print-architecture)
 skip() { echo "$1" >"$work/skipped"; echo "SKIP: $1"; exit 77; }
 if [ "$arch" != "$native" ]; then
   [ "$(id -u)" = 0 ] || skip "the chroot is made and entered as root alone"
-  # Where the machine's mirror has no ARCH (its Release's Architectures),
-  # sbuild could not build there either: a skip, which the package leg's
-  # checks of this .deb follow. Any other failure in the chroot fails.
-  . /etc/os-release
-  mirror=$(awk -v suite="$VERSION_CODENAME" '/^$/ { uri = ""; has = 0 } $1 == "URIs:" { uri = $2 }
-    $1 == "Suites:" { for (i = 2; i <= NF; i++) if ($i == suite) has = 1 } uri && has { print uri; exit }' \
-    /etc/apt/sources.list.d/debian.sources)
-  [ -n "$mirror" ] || { echo "FAIL: /etc/apt/sources.list.d/debian.sources names no mirror of $VERSION_CODENAME"; exit 1; }
-  /usr/lib/apt/apt-helper download-file "$mirror/dists/$VERSION_CODENAME/Release" "$work/Release" >"$work/release.log" 2>&1 ||
-    { cat "$work/release.log"; echo "FAIL: cannot read $mirror/dists/$VERSION_CODENAME/Release"; exit 1; }
-  sed -n 's/^Architectures: //p' "$work/Release" | tr ' ' '\n' | grep -qx "$arch" ||
-    skip "the mirror $mirror has no $arch in $VERSION_CODENAME's Architectures"
+  # Where a suite of the machine's apt sources, which the chroot is made
+  # from, has no ARCH (its Release's Architectures: Debian's security suite
+  # drops architectures before the release's end), the C library there has
+  # no build of ARCH, and sbuild could not build either: a skip, which the
+  # package leg's checks of this .deb follow. Any other failure in the
+  # chroot fails.
+  awk '/^$/ { deb = uri = suites = "" } $1 == "Types:" { deb = / deb( |$)/ } $1 == "URIs:" { uri = $2 }
+    $1 == "Suites:" { suites = $0 } deb && uri && suites { n = split(suites, s, " ")
+      for (i = 2; i <= n; i++) print uri, s[i]; deb = uri = suites = "" }' \
+    /etc/apt/sources.list.d/debian.sources >"$work/suites"
+  [ -s "$work/suites" ] || { echo "FAIL: /etc/apt/sources.list.d/debian.sources names no suite"; exit 1; }
+  while read -r uri suite; do
+    /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$work/Release" </dev/null >"$work/release.log" 2>&1 ||
+      { cat "$work/release.log"; echo "FAIL: cannot read the Release of $suite"; exit 1; }
+    sed -n 's/^Architectures: //p' "$work/Release" | tr ' ' '\n' | grep -qx "$arch" ||
+      skip "the machine's mirror has no $arch in $suite (its Release's Architectures)"
+  done <"$work/suites"
 fi
 top=$work as=
 # The keyrings, and gpg-agent's sockets with them where there is no
@@ -88,6 +93,7 @@ else
   # The host gets nothing of ARCH. The built tree and what it made come back.
   # mmdebstrap and all it starts run in namespaces of their own, which end
   # with it, and the chroot's mounts with them, whatever ended the build.
+  . /etc/os-release
   export here arch jobs
   unshare --mount --propagation private --pid --fork --mount-proc mmdebstrap --quiet --variant=buildd \
     --architectures="$native,$arch" \
