@@ -91,7 +91,7 @@ if [ -n "$hide$user" ]; then
     runuser -u "$user" -- test -w "$work" || { echo "SKIP: $user cannot reach $work"; exit 77; }
   fi
 fi
-sh "$tests/copy-source.sh" "$src" "$tree" "$3"
+sh "$tests/copy-source.sh" "$src" "$tree" "$work"
 export tree out prefix work tested installed target extra
 steps='cmake -S "$tree" -B "$out" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" && cmake --build "$out" $target &&
   { [ -z "$installed" ] || cmake --install "$out" --prefix "$prefix"; } &&
