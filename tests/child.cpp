@@ -94,6 +94,17 @@ Terminal open_terminal()
     return {std::move(master), std::move(side), path};
 }
 
+std::string no_pseudo_terminals()
+{
+    const Fd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    const int error = errno;
+    // ENOENT: no /dev/pts/ptmx; ENODEV: /dev/ptmx finds no devpts beside it.
+    if (master.get() >= 0 || (error != ENOENT && error != ENODEV))
+        return {};
+    return std::string("no pseudo-terminal here (posix_openpt: ") + std::strerror(error) +
+        "): /dev/pts is no devpts";
+}
+
 namespace {
 
 void drain(Fd& fd, std::string& into)

@@ -51,6 +51,9 @@ struct Terminal {
     std::string path; // of the side
 };
 Terminal open_terminal();
+// Why no pseudo-terminal can be had here (no devpts at /dev/pts, as in a
+// chroot made without it), or empty where one can.
+std::string no_pseudo_terminals();
 
 struct Spawn {
     std::string path;

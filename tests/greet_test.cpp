@@ -369,6 +369,14 @@ bool ascii(const std::string& text)
                        [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
 }
 
+// Why the terminal that the case needs cannot be had here, or empty.
+std::string no_terminal_for(const Case& c)
+{
+    if (target.windows || (c.in != In::Terminal && c.out != Out::HungUpTerminal))
+        return {};
+    return no_pseudo_terminals();
+}
+
 class Greet : public testing::TestWithParam<Case> {};
 
 TEST_P(Greet, WritesOneLineAndExitsZero)
@@ -388,6 +396,8 @@ TEST_P(Greet, WritesOneLineAndExitsZero)
         GTEST_SKIP() << "Wine decodes the path of greet.exe by the locale that the environment names, "
                         "and cannot decode "
                      << target.program << " by this one";
+    if (const std::string why = no_terminal_for(c); !why.empty())
+        GTEST_SKIP() << why;
     const std::string file = scratch_dir + "greet-" + c.name + "-" + std::to_string(getpid());
     ::unlink(file.c_str());
 

@@ -21,6 +21,8 @@ namespace {
 
 TEST(JobControl, BackgroundWriteToTostopTerminalIsStopped)
 {
+    if (const std::string why = no_pseudo_terminals(); !why.empty())
+        GTEST_SKIP() << why;
     const Terminal pty = open_terminal();
     const std::string& terminal = pty.path;
     std::vector<std::string> args = {GREET_COMMAND};

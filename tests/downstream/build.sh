@@ -33,7 +33,6 @@ tests=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$work"
 mkdir -p "$work/empty"
 tree="$work/Quelle, größer" out="$work/Bau, größer" prefix="$work/Ziel, größer"
-sh "$tests/copy-source.sh" "$src" "$tree" "$3"
 
 # What the row hides of the system, as whom it builds, and how.
 hide= user= tested=yes installed=yes target= extra=:
@@ -84,16 +83,21 @@ esac
 if [ -n "$tested" ]; then
   set -- "$@" -DBUILD_TESTING=ON
 fi
+# The skips, said before the work.
+if [ -n "$hide$user" ]; then
+  [ "$(id -u)" = 0 ] || { echo "SKIP: hiding system folders and building as another user need root"; exit 77; }
+  if [ -n "$user" ]; then
+    chown "$user" "$work"
+    runuser -u "$user" -- test -w "$work" || { echo "SKIP: $user cannot reach $work"; exit 77; }
+  fi
+fi
+sh "$tests/copy-source.sh" "$src" "$tree" "$work"
 export tree out prefix work tested installed target extra
 steps='cmake -S "$tree" -B "$out" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@" && cmake --build "$out" $target &&
   { [ -z "$installed" ] || cmake --install "$out" --prefix "$prefix"; } &&
   { [ -z "$tested" ] || ctest --test-dir "$out" --output-on-failure -j"${CMAKE_BUILD_PARALLEL_LEVEL:-1}"; } && eval "$extra"'
 if [ -n "$hide$user" ]; then
-  [ "$(id -u)" = 0 ] || { echo "SKIP: hiding system folders and building as another user need root"; exit 77; }
-  if [ -n "$user" ]; then
-    chown -R "$user" "$work"
-    runuser -u "$user" -- test -w "$work" || { echo "SKIP: $user cannot reach $work"; exit 77; }
-  fi
+  [ -z "$user" ] || chown -R "$user" "$work"
   export hide user steps
   unshare --mount sh -eu -c '
     for path in $hide; do

@@ -14,4 +14,6 @@ fi
 . /etc/os-release
 mkdir -p "$(dirname "$tarball")"
 rm -f "$tarball"
-mmdebstrap --quiet --variant=buildd "$VERSION_CODENAME" "$tarball" - </etc/apt/sources.list.d/debian.sources
+# In namespaces of its own, which end with it, and its mounts with them.
+unshare --mount --propagation private --pid --fork --mount-proc \
+  mmdebstrap --quiet --variant=buildd "$VERSION_CODENAME" "$tarball" - </etc/apt/sources.list.d/debian.sources

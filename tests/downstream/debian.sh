@@ -21,15 +21,45 @@ src=$1 work=$2 build=$3 arch=$4
 tests=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$work"
 mkdir -p "$work"
+native=$(dpkg --print-architecture)
+skip() { echo "$1" >"$work/skipped"; echo "SKIP: $1"; exit 77; }
+if [ "$arch" != "$native" ]; then
+  [ "$(id -u)" = 0 ] || skip "the chroot is made and entered as root alone"
+  # Where a suite of the machine's apt sources, which the chroot is made
+  # from, has no ARCH (its Release's Architectures: Debian's security suite
+  # drops architectures before the release's end), the C library there has
+  # no build of ARCH, and sbuild could not build either: a skip, which the
+  # package leg's checks of this .deb follow. Any other failure in the
+  # chroot fails.
+  awk '/^$/ { deb = uri = suites = "" } $1 == "Types:" { deb = / deb( |$)/ } $1 == "URIs:" { uri = $2 }
+    $1 == "Suites:" { suites = $0 } deb && uri && suites { n = split(suites, s, " ")
+      for (i = 2; i <= n; i++) print uri, s[i]; deb = uri = suites = "" }' \
+    /etc/apt/sources.list.d/debian.sources >"$work/suites"
+  [ -s "$work/suites" ] || { echo "FAIL: /etc/apt/sources.list.d/debian.sources names no suite"; exit 1; }
+  while read -r uri suite; do
+    /usr/lib/apt/apt-helper download-file "$uri/dists/$suite/Release" "$work/Release" </dev/null >"$work/release.log" 2>&1 ||
+      { cat "$work/release.log"; echo "FAIL: cannot read the Release of $suite"; exit 1; }
+    sed -n 's/^Architectures: //p' "$work/Release" | tr ' ' '\n' | grep -qx "$arch" ||
+      skip "the machine's mirror has no $arch in $suite (its Release's Architectures)"
+  done <"$work/suites"
+fi
 top=$work as=
+# The keyrings, and gpg-agent's sockets with them where there is no
+# /run/user/UID, in a short folder: a socket's name holds 107 bytes.
+keyrings=$(env -u TMPDIR mktemp -d)
+cleanup() {
+  GNUPGHOME=$keyrings/keyring gpgconf --kill all 2>/dev/null || :
+  GNUPGHOME=$keyrings/keyring gpgconf --remove-socketdir 2>/dev/null || :
+  rm -rf "$keyrings"
+  [ "$top" = "$work" ] || rm -rf "$top"
+}
+trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
 if [ "$(id -u)" = 0 ]; then
   as="runuser -u nobody --"
   # Where a folder above this one is closed to others, nobody builds in one
   # of the system's temporary ones.
-  if ! $as test -x "$work"; then
-    top=$(env -u TMPDIR mktemp -d)
-    trap 'rm -rf "$top"' EXIT
-  fi
+  $as test -x "$work" || top=$(env -u TMPDIR mktemp -d)
 fi
 here="$top/Bäckerei Süd"
 sh "$tests/copy-source.sh" "$src" "$here/greet" "$build"
@@ -38,15 +68,15 @@ mkdir "$top/tmp"
 export TMPDIR="$top/tmp"
 # The orig tarball signed as a release is, by a throwaway key that stands in
 # for the release key of debian/upstream/signing-key.asc in both copies.
-export GNUPGHOME="$work/keyring"
+export GNUPGHOME="$keyrings/keyring"
 mkdir -m 700 "$GNUPGHOME"
-gpg --batch --passphrase '' --quick-gen-key 'greet test release' ed25519 sign 1d 2>>"$work/keyring.log"
+gpg --batch --passphrase '' --quick-gen-key 'greet test release' ed25519 sign 1d 2>>"$work/keyring.log" ||
+  { cat "$work/keyring.log"; echo "FAIL: gpg cannot make the throwaway release key"; exit 1; }
 gpgconf --kill all
 for copy in "$here/greet" "$work/source/greet"; do
   gpg --export --export-options export-minimal --armor >"$copy/debian/upstream/signing-key.asc"
 done
 [ -z "$as" ] || chown -R nobody "$top"
-native=$(dpkg --print-architecture)
 # The suite's job count, stated and written first in the log, as sbuild writes it:
 # blhc reads from it how far a compile line may stand from the line that
 # announces it.
@@ -54,33 +84,27 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 echo "DEB_BUILD_OPTIONS=parallel=$jobs" >"$work/build.log"
 if [ "$arch" = "$native" ]; then
   (cd "$here/greet" && $as env DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) >>"$work/build.log" 2>&1 ||
-    { cat "$work/build.log"; exit 1; }
+    { cat "$work/build.log"; echo "FAIL: dpkg-buildpackage failed"; exit 1; }
 else
   # As sbuild cross-builds: in a clean chroot of this machine's release, made
   # for the occasion, with ARCH added to dpkg's architectures there, and the
   # cross toolchain and the build's cross dependencies (libc6-dev:ARCH among
   # them) installed there by apt; as nobody, with the cross profile alone.
   # The host gets nothing of ARCH. The built tree and what it made come back.
-  skip() { echo "$1" >"$work/skipped"; echo "SKIP: $1"; exit 77; }
-  [ -n "$as" ] || skip "the chroot is made and entered as root alone"
-  # Where the machine's apt sources cannot give the chroot ARCH's packages
-  # (a mirror without ARCH), sbuild could not build there either: a skip,
-  # which the package leg's checks of this .deb follow.
+  # mmdebstrap and all it starts run in namespaces of their own, which end
+  # with it, and the chroot's mounts with them, whatever ended the build.
   . /etc/os-release
-  export here arch jobs work
-  mmdebstrap --quiet --variant=buildd --architectures="$native,$arch" \
+  export here arch jobs
+  unshare --mount --propagation private --pid --fork --mount-proc mmdebstrap --quiet --variant=buildd \
+    --architectures="$native,$arch" \
     --customize-hook='mkdir "$1/build" && cp -a "$here/greet" "$1/build/" && chown -R nobody "$1/build"' \
-    --customize-hook='chroot "$1" apt-get -y -q install crossbuild-essential-"$arch" libc6-dev:"$arch" ||
-      { echo "the apt sources give no installable libc6-dev:$arch" >"$work/skipped"; exit 1; }' \
+    --customize-hook='chroot "$1" apt-get -y -q install crossbuild-essential-"$arch" libc6-dev:"$arch"' \
     --customize-hook='chroot "$1" apt-get -y -q build-dep -a"$arch" -Pcross /build/greet' \
     --customize-hook='chroot "$1" runuser -u nobody -- sh -c \
       "cd /build/greet && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b -a$arch -Pcross"' \
     --customize-hook='rm -rf "$here/greet" && cp -a "$1/build/." "$here/"' \
-    "$VERSION_CODENAME" /dev/null - </etc/apt/sources.list.d/debian.sources >>"$work/build.log" 2>&1 || {
-    cat "$work/build.log"
-    [ ! -e "$work/skipped" ] || skip "$(cat "$work/skipped")"
-    exit 1
-  }
+    "$VERSION_CODENAME" /dev/null - </etc/apt/sources.list.d/debian.sources >>"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; echo "FAIL: the cross build in the chroot failed"; exit 1; }
 fi
 
 failed=0
@@ -147,7 +171,8 @@ unshare --map-root-user --mount sh -eu -c '
     mount --bind "$work/empty" "$hidden"
   done
   cd "$again/greet" && umask 0002 && TMPDIR=$again/tmp DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck
-' >"$work/again.log" 2>&1 || { cat "$work/again.log"; exit 1; }
+' >"$work/again.log" 2>&1 ||
+  { cat "$work/again.log"; echo "FAIL: the nocheck build without GoogleTest failed"; exit 1; }
 # A build with the tests leaves the case table's program; one without, no
 # folder of tests at all.
 [ -x "$(ls -d "$here"/greet/obj-*)/tests/greet_test" ] || fail "the build with its tests left no tests/greet_test"

@@ -19,10 +19,11 @@ mkdir -p "$work"
 deb=$(ls "$debs"/greet_*_"$arch".deb)
 [ $# = 4 ] || deb=$(sh "$(dirname "$0")/repack.sh" "$deb" "$work" "$5" "$6")
 status=0
-piuparts --basetgz="$tarball" --keep-sources-list --distribution="$VERSION_CODENAME" --no-upgrade-test \
-  --tmpdir="$work" --log-file="$work/log" "$deb" >/dev/null 2>&1 || status=$?
+# In namespaces of its own, which end with it, and its chroot's mounts with them.
+unshare --mount --propagation private --pid --fork --mount-proc piuparts --basetgz="$tarball" --keep-sources-list \
+  --distribution="$VERSION_CODENAME" --no-upgrade-test --tmpdir="$work" --log-file="$work/log" "$deb" >/dev/null 2>&1 || status=$?
 if [ $# = 4 ]; then
-  [ "$status" = 0 ] || { cat "$work/log"; exit 1; }
+  [ "$status" = 0 ] || { cat "$work/log"; echo "FAIL: piuparts exits $status"; exit 1; }
   grep 'PASS: All tests' "$work/log"
 else
   grep 'FAIL: Package purging left files' "$work/log" ||

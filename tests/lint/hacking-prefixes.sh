@@ -6,12 +6,22 @@
 # tests, each name a test with that label (<arch> stands for any
 # architecture); every label of the suite has such a paragraph; and each
 # label of the table of what to run after a change selects tests.
-# usage: hacking-prefixes.sh HACKING.md CTEST BUILD_DIR
+# CTest writes the log of a run, Testing/Temporary/LastTest.log, into the
+# tree it lists, even with -N: it lists a copy of the build's test files in
+# a tree of its own, so that the log of the suite's run holds every test,
+# without outside.cmake, whose reading marks the start of a run.
+# usage: hacking-prefixes.sh HACKING.md CTEST BUILD_DIR WORK_DIR
 set -u
-hacking=$1 ctest=$2 build=$3
+hacking=$1 ctest=$2 build=$3 work=$4
+rm -rf "$work"
+mkdir -p "$work"
+files=$(cd "$build" && find . -name CTestTestfile.cmake)
+printf '%s\n' "$files" | (cd "$build" && xargs -d '\n' cp --parents -t "$work") &&
+  find "$work" -name CTestTestfile.cmake -exec sed -i '/^include(".*\/outside\.cmake")$/d' {} + ||
+  { echo "FAIL: cannot copy the test files of $build"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-count() { "$ctest" --test-dir "$build" -N "$@" | sed -n 's/^Total Tests: //p'; }
+count() { "$ctest" --test-dir "$work" -N "$@" | sed -n 's/^Total Tests: //p'; }
 
 # One line per leg: its label, then its names.
 legs=$(awk '/^Label `/ { leg = 1; line = "" } leg && /^$/ { print line; leg = 0 } leg { line = line " " $0 }
@@ -32,7 +42,7 @@ done <<EOF
 $legs
 EOF
 
-for label in $("$ctest" --test-dir "$build" -N --print-labels | sed -n 's/^  //p'); do
+for label in $("$ctest" --test-dir "$work" -N --print-labels | sed -n 's/^  //p'); do
   case " $labels " in
   *" $label "*) ;;
   *) fail "the label $label has no paragraph in $hacking" ;;

@@ -245,7 +245,9 @@ drwxr-xr-x root/root ${licence%/*}
   main=/usr/src/debug/greet-$(query VERSION)-$(query RELEASE).$(query ARCH)/src/main.cpp
   rpm2cpio "$debugsource" 2>/dev/null | cpio --quiet -i --to-stdout ".$main" 2>/dev/null | cmp -s - "$src/src/main.cpp" ||
     fail "greet-debugsource does not hold src/main.cpp at $main"
-  rpmlint -c "$(dirname "$0")/fedora/rpmlint.toml" "$package" "$srpm" >"$scratch/rpmlint" 2>&1
+  debuginfo=$dir/greet-debuginfo-$(query VERSION)-$(query RELEASE).$(query ARCH).rpm
+  rpmlint -c "$(dirname "$0")/fedora/rpmlint.toml" -r "$(dirname "$0")/fedora/greet.rpmlintrc" \
+    "$package" "$srpm" "$debuginfo" "$debugsource" >"$scratch/rpmlint" 2>&1
   tags=$(grep ' [EW]: ' "$scratch/rpmlint")
   grep -q '^ *[0-9]* packages and 0 specfiles checked;' "$scratch/rpmlint" || fail "rpmlint did not finish: $(tail -n 3 "$scratch/rpmlint")"
   [ -z "$tags" ] || fail "rpmlint reports errors or warnings: $tags"

@@ -12,9 +12,15 @@
 # usage: openpgp.sh SOURCE_DIR BUILD_TREE WORK_DIR VERSION
 set -u
 src=$1 tree=$2 work=$3 version=$4
-rm -rf "$work" && mkdir -p "$work/keys" && chmod 700 "$work/keys"
-export GNUPGHOME="$work/keys"
-trap 'gpgconf --kill all' EXIT
+rm -rf "$work" && mkdir -p "$work"
+# Without /run/user/UID, gpg-agent's sockets go into the keyring's folder,
+# and a socket's name holds 107 bytes: the keyrings live in a short folder
+# of the system's temporary one. With it, the agent's folder there goes too.
+keyrings=$(env -u TMPDIR mktemp -d)
+trap 'for home in "$keyrings"/*; do GNUPGHOME=$home gpgconf --kill all; GNUPGHOME=$home gpgconf --remove-socketdir; done 2>/dev/null
+  rm -rf "$keyrings"' EXIT
+export GNUPGHOME="$keyrings/keys"
+mkdir -m 700 "$GNUPGHOME"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 key() { gpg --batch --pinentry-mode loopback --passphrase "$2" --quick-gen-key "$1" ed25519 sign "$3" 2>>"$work/log"; }
@@ -30,10 +36,10 @@ signing=$(gpg --with-colons --list-keys subkey@example.org 2>>"$work/log" | awk 
 echo 'a passphrase' >"$work/pass"
 echo 'not the passphrase' >"$work/wrong-pass"
 # Another keyring's key, whose public part alone is here.
-mkdir -m 700 "$work/other" &&
-  GNUPGHOME="$work/other" gpg --batch --passphrase '' --quick-gen-key 'other <other@example.org>' ed25519 sign 2d 2>>"$work/log" &&
-  GNUPGHOME="$work/other" gpg --export other@example.org | gpg --batch --import 2>>"$work/log"
-GNUPGHOME="$work/other" gpgconf --kill all
+mkdir -m 700 "$keyrings/other" &&
+  GNUPGHOME="$keyrings/other" gpg --batch --passphrase '' --quick-gen-key 'other <other@example.org>' ed25519 sign 2d 2>>"$work/log" &&
+  GNUPGHOME="$keyrings/other" gpg --export other@example.org | gpg --batch --import 2>>"$work/log"
+GNUPGHOME="$keyrings/other" gpgconf --kill all
 # No passphrase that the agent kept from making the keys.
 gpgconf --reload gpg-agent
 sleep 1

@@ -29,7 +29,7 @@ case $work in
 esac
 mkdir -p "$top/tmp"
 sh "$here/../copy-source.sh" "$src" "$work/source" "$work"
-tarball=$(sh "$work/source/tools/dist" "$top")
+tarball=$(sh "$work/source/tools/dist" "$top") || { echo "FAIL: tools/dist made no release tarball"; exit 1; }
 if [ -n "$mistake" ]; then
   tar -xzf "$tarball" -C "$top"
   { echo "#define MISTAKE \"$mistake\""; cat "$src/tests/standin.cpp"; } >"$top/$(basename "$tarball" .tar.gz)/src/main.cpp"
@@ -56,11 +56,17 @@ if [ -n "$mistake" ]; then
   [ -z "$built" ] || { echo "FAIL: the .rpm of a greet whose case table fails was built: %check did not stop it"; failed=1; }
   grep -q 'Bad exit status from .*(%check)' "$work/build.log" || { echo "FAIL: the build did not stop in %check"; failed=1; }
   ! passed "$work/build.log" || { echo "FAIL: a log whose case table failed passes for one whose cases all passed"; failed=1; }
-  grep -E '^[0-9]+% tests passed' "$work/build.log"
+  grep -E '^[0-9]+% tests passed' "$work/build.log" || :
   exit "$failed"
 fi
-[ -n "$built" ] || { cat "$work/build.log"; exit 1; }
-passed "$work/build.log" || { grep -E '^[0-9]+% tests passed|Failed|Not Run' "$work/build.log"; echo "FAIL: %check did not run every case and pass"; exit 1; }
+[ -n "$built" ] || { cat "$work/build.log"; echo "FAIL: rpmbuild -ta failed"; exit 1; }
+# What the log says of the tests, if anything: under set -e, a grep that
+# finds nothing would end the script before it says why.
+passed "$work/build.log" || {
+  grep -E '^[0-9]+% tests passed|Failed|Not Run' "$work/build.log" || :
+  echo "FAIL: %check did not run every case and pass"
+  exit 1
+}
 grep -F -- "$flags" "$work/build.log" | grep -q -- ' -c [^ ]*/src/main\.cpp$' ||
   { echo "FAIL: the log shows no compile line of src/main.cpp with the build's flags ($flags)"; exit 1; }
 cp "$top"/RPMS/*/*.rpm "$top"/SRPMS/*.rpm "$top"/BUILD/greet-*/*-build/greet.linked "$work"

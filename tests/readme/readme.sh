@@ -33,6 +33,9 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 # system.
 destdir=$work/destdir
 export HOME="$scratch/home" TMPDIR="$scratch/tmp"
+# rpmbuild's scripts go to /var/tmp unless a user's ~/.rpmmacros says
+# otherwise: here, where a failed build leaves them for no later run.
+echo "%_tmppath $TMPDIR" >"$HOME/.rpmmacros"
 export DEB_BUILD_OPTIONS=parallel=$jobs RPM_BUILD_NCPUS=$jobs
 # As the README says, on Debian rpmbuild is given --nodeps and the %cmake
 # macros that Debian's rpm lacks.
