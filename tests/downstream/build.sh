@@ -43,6 +43,9 @@ plain)
   extra='! cmake -S "$tree" -B "$work/with tests" -DBUILD_TESTING=ON >"$work/with-tests.log" 2>&1' ;;
 fedora)
   hide="/usr/share/doc /usr/share/common-licenses $(ls /usr/bin/dpkg*)"
+  # Without dpkg the notices ask rpm, whose database Debian's rpm keeps in
+  # the home folder.
+  mkdir "$work/home" && export HOME="$work/home"
   export CFLAGS="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall \
 -Werror=format-security -Wp,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS -fstack-protector-strong \
 -fasynchronous-unwind-tables -fstack-clash-protection -fcf-protection"
