@@ -139,7 +139,8 @@ fedora)
 sanitizer)
   grep -q 'greet: the flags ask for a sanitizer (-fsanitize=address,undefined).*so greet is a dynamic PIE' \
     "$work/build.log" || fail "configure did not say that greet is linked dynamically for the sanitizer"
-  grep -q 'which the notices do not cover' "$work/build.log" ||
+  # CMake wraps a warning's lines.
+  tr -s '\n ' '  ' <"$work/build.log" | grep -q 'which the notices do not cover' ||
     fail "the build did not warn of the sanitizer's runtime, which the notices do not cover"
   "$greet" | is_the_line || fail "the sanitized greet does not print the line"
   grep -q 'a sanitizer build (-fsanitize=address,undefined) is for testing only' "$work/install.log" ||
