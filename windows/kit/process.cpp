@@ -204,13 +204,35 @@ Nesting nesting()
         BOOL in_job = FALSE;
         if (IsProcessInJob(GetCurrentProcess(), nullptr, &in_job) == 0 || in_job == FALSE || windows_8_or_later())
             return Nesting::Nests;
-        // A null handle: the job of this program.
+        // A null handle: the job of this program. Wine's answer has no flag
+        // set whatever the job's are; so where neither breakaway is allowed
+        // by it, a start of this program, suspended and ended at once, tells
+        // whether a child can break away, or is outside the job anyway.
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr);
         const DWORD flags = limits.BasicLimitInformation.LimitFlags;
-        return (flags & JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK) != 0 ? Nesting::Silent
-            : (flags & JOB_OBJECT_LIMIT_BREAKAWAY_OK) != 0         ? Nesting::Breakaway
-                                                                   : Nesting::Tree;
+        if ((flags & JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK) != 0)
+            return Nesting::Silent;
+        if ((flags & JOB_OBJECT_LIMIT_BREAKAWAY_OK) != 0)
+            return Nesting::Breakaway;
+        const std::wstring self = own_path();
+        for (const DWORD breakaway : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}}) {
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi{};
+            std::wstring command = L"greet-tests.exe";
+            if (CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED | DETACHED_PROCESS | breakaway, nullptr, nullptr, &si, &pi) == 0)
+                continue;
+            const Handle process(pi.hProcess);
+            const Handle thread(pi.hThread);
+            BOOL child_in_job = TRUE;
+            IsProcessInJob(process.get(), nullptr, &child_in_job);
+            TerminateProcess(process.get(), 1);
+            if (child_in_job == FALSE)
+                return breakaway == 0 ? Nesting::Silent : Nesting::Breakaway;
+        }
+        return Nesting::Tree;
     }();
     return found;
 }
