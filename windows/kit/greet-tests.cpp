@@ -717,8 +717,9 @@ int run_kit(int argc, wchar_t** argv)
         CreateFileW((temp + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-probe").c_str(),
                     GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!probe.valid())
-        return broken(temp_variable() + L" (" + (temp.empty() ? L"none" : temp) + L") cannot be written, error " +
-                      std::to_wstring(GetLastError()) + L": the cases keep their files there");
+        return broken(temp_variable() + L" (" + (temp.empty() ? L"none" : temp) +
+                      L") cannot be written, error " + std::to_wstring(GetLastError()) +
+                      L": the cases keep their files there");
     // The console cases need a console. Started from a command prompt or
     // Explorer, this program has one; detached, it makes one of its own,
     // hidden. The console's host inherits every inheritable handle that
@@ -740,7 +741,8 @@ int run_kit(int argc, wchar_t** argv)
         takes_escapes();
     std::string colour = GTEST_FLAG_GET(color);
     std::ranges::transform(colour, colour.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    const bool coloured = colour == "auto" ? escapes : colour == "yes" || colour == "true" || colour == "t" || colour == "1";
+    const bool coloured =
+        colour == "auto" ? escapes : colour == "yes" || colour == "true" || colour == "t" || colour == "1";
     switch (nesting()) {
     case Nesting::Nests:
         break;
@@ -781,9 +783,10 @@ int wmain(int argc, wchar_t** argv)
     // program that starts it without a window of its own (CREATE_NO_WINDOW,
     // SW_HIDE) gets a console that no one can see, and no wait.
     DWORD ids[2];
-    bool pause = is_console(GetStdHandle(STD_INPUT_HANDLE)) && GetConsoleProcessList(ids, 2) == 1 && console_seen();
-    wchar_t** const last =
-        std::remove_if(argv + 1, argv + argc, [](const wchar_t* arg) { return arg == std::wstring(no_pause); });
+    bool pause =
+        is_console(GetStdHandle(STD_INPUT_HANDLE)) && GetConsoleProcessList(ids, 2) == 1 && console_seen();
+    wchar_t** const last = std::remove_if(argv + 1, argv + argc,
+                                          [](const wchar_t* arg) { return arg == std::wstring(no_pause); });
     pause = pause && last == argv + argc;
     argc = static_cast<int>(last - argv);
     argv[argc] = nullptr;

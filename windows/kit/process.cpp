@@ -172,8 +172,8 @@ TempFile::~TempFile()
 
 std::string read_file(const std::wstring& path)
 {
-    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, all_sharing, nullptr, OPEN_EXISTING, 0,
-                                  nullptr));
+    const Handle file(
+        CreateFileW(path.c_str(), GENERIC_READ, all_sharing, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.valid())
         return "(no file)";
     return drain(file);
@@ -181,6 +181,8 @@ std::string read_file(const std::wstring& path)
 
 Handle open_file(const std::wstring& path, DWORD access, DWORD disposition)
 {
+    // Once end_now has begun, no file is made again after it removed it.
+    const std::scoped_lock lock(registry);
     Handle file(CreateFileW(path.c_str(), access, all_sharing, &inheritable, disposition, 0, nullptr));
     if (!file.valid())
         throw std::runtime_error(failed("could not open " + narrow(path)));
@@ -202,14 +204,16 @@ Nesting nesting()
 {
     static const Nesting found = [] {
         BOOL in_job = FALSE;
-        if (IsProcessInJob(GetCurrentProcess(), nullptr, &in_job) == 0 || in_job == FALSE || windows_8_or_later())
+        if (IsProcessInJob(GetCurrentProcess(), nullptr, &in_job) == 0 || in_job == FALSE ||
+            windows_8_or_later())
             return Nesting::Nests;
         // A null handle: the job of this program. Wine's answer has no flag
         // set whatever the job's are; so where neither breakaway is allowed
         // by it, a start of this program, suspended and ended at once, tells
         // whether a child can break away, or is outside the job anyway.
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr);
+        QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits,
+                                  nullptr);
         const DWORD flags = limits.BasicLimitInformation.LimitFlags;
         if ((flags & JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK) != 0)
             return Nesting::Silent;
@@ -222,7 +226,8 @@ Nesting nesting()
             PROCESS_INFORMATION pi{};
             std::wstring command = L"greet-tests.exe";
             if (CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE,
-                               CREATE_SUSPENDED | DETACHED_PROCESS | breakaway, nullptr, nullptr, &si, &pi) == 0)
+                               CREATE_SUSPENDED | DETACHED_PROCESS | breakaway, nullptr, nullptr, &si,
+                               &pi) == 0)
                 continue;
             const Handle process(pi.hProcess);
             const Handle thread(pi.hThread);
@@ -264,12 +269,13 @@ namespace {
         for (size_t grown = 1; grown > 0;) {
             grown = 0;
             for (const PROCESSENTRY32W& process : all) {
-                const auto parent = std::ranges::find(found, process.th32ParentProcessID,
-                                                      &std::pair<DWORD, FILETIME>::first);
-                if (parent == found.end() || std::ranges::count(found, process.th32ProcessID,
-                                                                &std::pair<DWORD, FILETIME>::first) > 0)
+                const auto parent =
+                    std::ranges::find(found, process.th32ParentProcessID, &std::pair<DWORD, FILETIME>::first);
+                if (parent == found.end() ||
+                    std::ranges::count(found, process.th32ProcessID, &std::pair<DWORD, FILETIME>::first) > 0)
                     continue;
-                const Handle child(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
+                const Handle child(
+                    OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
                 const FILETIME since = started_at(child.get());
                 if (child.valid() && CompareFileTime(&parent->second, &since) <= 0) {
                     found.emplace_back(process.th32ProcessID, since);
@@ -412,11 +418,11 @@ Child start(const Launch& launch, Job* job)
     wchar_t empty_environment[] = {L'\0', L'\0'};
     std::wstring command = launch.command;
     PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(
-        launch.application.c_str(), command.data(), nullptr, nullptr, TRUE,
-        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | breakaway |
-            launch.creation,
-        launch.empty_environment ? empty_environment : nullptr, nullptr, &si.StartupInfo, &pi);
+    const BOOL started =
+        CreateProcessW(launch.application.c_str(), command.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
+                           breakaway | launch.creation,
+                       launch.empty_environment ? empty_environment : nullptr, nullptr, &si.StartupInfo, &pi);
     const std::string error = failed("could not start " + narrow(launch.application));
     SetStdHandle(STD_OUTPUT_HANDLE, own_out);
     SetStdHandle(STD_ERROR_HANDLE, own_err);
@@ -513,7 +519,8 @@ bool console_seen()
     const HWND window = GetConsoleWindow();
     USEROBJECTFLAGS station{};
     return window != nullptr && IsWindowVisible(window) != 0 &&
-        GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &station, sizeof station, nullptr) != 0 &&
+        GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &station, sizeof station, nullptr) !=
+        0 &&
         (station.dwFlags & WSF_VISIBLE) != 0;
 }
 

@@ -145,7 +145,8 @@ int wmain(int argc, wchar_t** argv)
     }
     const HANDLE own_out = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE own_err = GetStdHandle(STD_ERROR_HANDLE);
-    const bool on_console = mode == L"console" || mode == L"ignoring" || mode == L"job" || mode == L"job_breakaway";
+    const bool on_console =
+        mode == L"console" || mode == L"ignoring" || mode == L"job" || mode == L"job_breakaway";
     if (on_console || mode == L"stop" || mode == L"no_window" || mode == L"service")
         FreeConsole();
     if (on_console || mode == L"stop")
@@ -196,8 +197,8 @@ int wmain(int argc, wchar_t** argv)
             si.hStdError = own_err;
         }
         PROCESS_INFORMATION pi{};
-        if (CreateProcessW(nullptr, argv[i], nullptr, nullptr, !on_console, flags, nullptr, nullptr, &si, &pi) ==
-            0) {
+        if (CreateProcessW(nullptr, argv[i], nullptr, nullptr, !on_console, flags, nullptr, nullptr, &si,
+                           &pi) == 0) {
             std::fwprintf(stderr, L"starter.exe: could not start %ls, error %lu\n", argv[i], GetLastError());
             return 2;
         }
