@@ -218,12 +218,13 @@ void wait(const std::vector<Child>& children, DWORD since, Ends& ends)
 }
 
 // Where a case's greet.exe write, made for the case: the file of its
-// name in %TEMP%, and the console screen buffer of the console cases.
+// name in %TEMP%, and the console screen buffer of the console cases. The
+// file that the kit opens itself is made at once; cmd.exe's it makes.
 struct Place {
-    explicit Place(const Case& c) : file(c.name), err_file(std::string(c.name) + "-err")
+    explicit Place(const Case& c)
+        : file(c.name, c.out == Out::ReadOnlyFile || c.out == Out::AppendFile)
+        , err_file(std::string(c.name) + "-err")
     {
-        if (c.out == Out::ReadOnlyFile)
-            open_file(file.path, GENERIC_WRITE, CREATE_NEW);
         if (c.out == Out::Console)
             screen = new_screen();
     }

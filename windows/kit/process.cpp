@@ -155,12 +155,18 @@ std::wstring temp_variable()
     return L"the Windows folder";
 }
 
-TempFile::TempFile(const std::string& name)
+TempFile::TempFile(const std::string& name, bool made)
     : path(temp_folder() + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-" + widen(name))
 {
     DeleteFileW(path.c_str());
     const std::scoped_lock lock(registry);
     files.push_back(path);
+    if (made) {
+        held_ = Handle(CreateFileW(path.c_str(), GENERIC_WRITE, all_sharing, nullptr, CREATE_NEW,
+                                   FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (!held_.valid())
+            throw std::runtime_error(failed("could not make " + narrow(path)));
+    }
 }
 
 TempFile::~TempFile()

@@ -72,14 +72,20 @@ std::wstring temp_folder();
 // set, otherwise %TEMP%, otherwise %USERPROFILE%, as it looks for them.
 std::wstring temp_variable();
 // A file of this kit in %TEMP%, removed when it goes however the case ends,
-// and by end_now when this program is stopped.
+// and by end_now when this program is stopped. MADE: made now, empty, and
+// held with FILE_FLAG_DELETE_ON_CLOSE, so that it goes with this program
+// however that ends, once no child holds it; only for a file that nothing
+// opens by its name without FILE_SHARE_DELETE (cmd.exe's redirections do).
 class TempFile {
 public:
-    explicit TempFile(const std::string& name);
+    explicit TempFile(const std::string& name, bool made = false);
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile();
     std::wstring path;
+
+private:
+    Handle held_;
 };
 std::string read_file(const std::wstring& path);
 // Opened inheritable; throws when it cannot be.
