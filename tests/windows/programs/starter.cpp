@@ -27,7 +27,7 @@
 //   leaky:    its own standard handles, and every inheritable handle, one
 //             more among them;
 //   stop:     on a console of its own, which the commands share, with this
-//             program's standard handles; once each has started a process,
+//             program's standard handles; once a hang.exe runs below each,
 //             this program sends Ctrl-C to the console, as a user presses it,
 //             and stays.
 // It exits with the last command's status.
@@ -37,6 +37,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -114,20 +115,33 @@ BOOL WINAPI stay(DWORD) { return TRUE; }
 // Not a timing requirement: only what tells a hang from an end.
 constexpr DWORD bound_ms = 150000;
 
-// In stop mode: once PROCESS has a child, or has ended.
-void wait_for_a_child(HANDLE process, DWORD id)
+// In stop mode: once a hang.exe (the double that never ends, which the
+// commands run) runs below PROCESS, its child or a child's child, so that
+// whatever the command's case opens for it is open; or once PROCESS has
+// ended.
+void wait_for_hang_exe(HANDLE process, DWORD id)
 {
     while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT) {
         const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        std::vector<PROCESSENTRY32W> all;
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
-        bool found = false;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more != 0 && !found;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more != 0;
              more = Process32NextW(snapshot, &entry))
-            found = entry.th32ParentProcessID == id;
+            all.push_back(entry);
         CloseHandle(snapshot);
-        if (found)
-            return;
+        std::vector<DWORD> below{id};
+        for (size_t grown = 1; grown > 0;) {
+            grown = 0;
+            for (const PROCESSENTRY32W& p : all)
+                if (std::find(below.begin(), below.end(), p.th32ParentProcessID) != below.end() &&
+                    std::find(below.begin(), below.end(), p.th32ProcessID) == below.end()) {
+                    if (_wcsicmp(p.szExeFile, L"hang.exe") == 0)
+                        return;
+                    below.push_back(p.th32ProcessID);
+                    ++grown;
+                }
+        }
     }
 }
 
@@ -210,7 +224,7 @@ int wmain(int argc, wchar_t** argv)
     }
     if (mode == L"stop") {
         for (const PROCESS_INFORMATION& pi : started)
-            wait_for_a_child(pi.hProcess, pi.dwProcessId);
+            wait_for_hang_exe(pi.hProcess, pi.dwProcessId);
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     }
     std::wstring report;
