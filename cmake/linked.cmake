@@ -5,7 +5,8 @@
 # members and every object file loaded whole. The program's own objects are
 # given to the linker by relative paths, or come from link-time optimisation.
 # usage: cmake -DMAP=program.map -DOUTPUT=program.linked -P linked.cmake
-file(STRINGS ${MAP} lines)
+# As UTF-8: file(STRINGS) otherwise cuts a path at a letter that is not ASCII.
+file(STRINGS ${MAP} lines ENCODING UTF-8)
 set(linked)
 foreach(line IN LISTS lines)
   if(line MATCHES "^(/[^(]*\\.a)\\(")

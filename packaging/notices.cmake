@@ -17,7 +17,7 @@
 #   -DSECURITY_CONTACT=... -DWINDOWS=ON|OFF -P notices.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
-file(STRINGS ${LINKED} paths)
+file(STRINGS ${LINKED} paths ENCODING UTF-8)
 list(SORT paths)
 
 set(GCC_LINKED)

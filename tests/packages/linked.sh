@@ -6,7 +6,7 @@
 # members and object files loaded by absolute path are listed, once each,
 # wherever they lie; an archive that gave none, greet's own object and those
 # of link-time optimisation are not; a path may hold a space (a sysroot of
-# a build folder's).
+# a build folder's) and letters that are not ASCII.
 # usage: linked.sh CMAKE SOURCE_DIR SCRATCH_DIR
 set -u
 cmake=$1 source=$2 scratch=$3
@@ -24,8 +24,8 @@ linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/crtbeginS.o
 linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/crtendS.o
 linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/libgcc.a
 linked-clang.map | /usr/bin/../lib/gcc/x86_64-linux-gnu/12/libgcc_eh.a
-linked-sysroot.map | /home/a user/greet/build/arm64/sysroot/usr/lib/aarch64-linux-gnu/libc.a
-linked-sysroot.map | /home/a user/greet/build/arm64/sysroot/usr/lib/aarch64-linux-gnu/rcrt1.o
+linked-sysroot.map | /home/jürgen ä/greet/build/arm64/sysroot/usr/lib/aarch64-linux-gnu/libc.a
+linked-sysroot.map | /home/jürgen ä/greet/build/arm64/sysroot/usr/lib/aarch64-linux-gnu/rcrt1.o
 linked-sysroot.map | /usr/lib/gcc-cross/aarch64-linux-gnu/12/crtbeginS.o
 linked-sysroot.map | /usr/lib/gcc-cross/aarch64-linux-gnu/12/libgcc.a"
 failed=0

@@ -73,7 +73,9 @@ spec=$(sed -n 's/^Version: *//p' "$source/packaging/greet.spec")
 # is short enough for gpg-agent's sockets.
 sh "$source/tests/copy-source.sh" "$source" "$scratch/nmu" "$scratch"
 export GNUPGHOME="$(mktemp -d /tmp/greet-gpg.XXXXXX)"
-trap 'gpgconf --kill all; rm -rf "$GNUPGHOME"' EXIT
+# uscan garbles a path that is not ASCII: its folders are in a plain one.
+plain=$(mktemp -d /tmp/greet-uscan.XXXXXX)
+trap 'gpgconf --kill all; rm -rf "$GNUPGHOME" "$plain"' EXIT
 gpg --batch --passphrase '' --quick-gen-key 'greet release <release@example.org>' ed25519 sign 2d 2>>"$scratch/gpg.log"
 tarball=$(GREET_OPENPGP_KEY=release@example.org sh "$scratch/nmu/tools/dist" "$scratch") || fail "tools/dist fails"
 ! tar -tzf "$tarball" | grep -q "^greet-$version/debian/" || fail "the release tarball holds debian/"
@@ -85,7 +87,7 @@ tarball=$(GREET_OPENPGP_KEY=release@example.org sh "$scratch/nmu/tools/dist" "$s
 # debian/upstream/signing-key.asc of uscan's copy.
 homepage=$(printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_HOMEPAGE}")\n' "$source" >"$scratch/home.cmake" &&
   "$cmake" -P "$scratch/home.cmake" 2>&1)
-mkdir -p "$scratch/www/releases" "$scratch/watch/debian/upstream"
+mkdir -p "$scratch/www/releases" "$plain/watch/debian/upstream"
 cp "$tarball" "$tarball.asc" "$scratch/www/releases/"
 for package in Linux.tar.gz Linux-arm64.tar.gz win32.zip win32-tests.zip; do
   for file in "greet-$version-$package" "greet-$version-$package.sha256" "greet-$version-$package.asc"; do
@@ -93,10 +95,10 @@ for package in Linux.tar.gz Linux-arm64.tar.gz win32.zip win32-tests.zip; do
   done
 done
 echo SHA256SUMS >"$scratch/www/releases/SHA256SUMS"
-mkdir "$scratch/watch/debian/source"
-cp "$source/debian/changelog" "$scratch/watch/debian/"
-cp "$source/debian/source/format" "$scratch/watch/debian/source/"
-gpg --armor --export release@example.org >"$scratch/watch/debian/upstream/signing-key.asc"
+mkdir "$plain/watch/debian/source"
+cp "$source/debian/changelog" "$plain/watch/debian/"
+cp "$source/debian/source/format" "$plain/watch/debian/source/"
+gpg --armor --export release@example.org >"$plain/watch/debian/upstream/signing-key.asc"
 python3 -c 'import functools, http.server, sys
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
   functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1]))
@@ -105,15 +107,15 @@ server.serve_forever()' "$scratch/www" >"$scratch/port" 2>/dev/null &
 server=$!
 while [ ! -s "$scratch/port" ] && kill -0 "$server" 2>/dev/null; do sleep 0.1; done
 served=http://127.0.0.1:$(cat "$scratch/port")
-sed "s|^$homepage/|$served/|" "$source/debian/watch" >"$scratch/watch/debian/watch"
-found=$(cd "$scratch/watch" && uscan --report --dehs 2>&1 | sed -n 's|.*<upstream-url>\(.*\)</upstream-url>.*|\1|p')
+sed "s|^$homepage/|$served/|" "$source/debian/watch" >"$plain/watch/debian/watch"
+found=$(cd "$plain/watch" && uscan --report --dehs 2>&1 | sed -n 's|.*<upstream-url>\(.*\)</upstream-url>.*|\1|p')
 [ "$found" = "$served/releases/$(basename "$tarball")" ] ||
   fail "uscan, by debian/watch, finds '$found', not the release tarball under the home page's releases/"
 # Downloaded as a packager does, its signature checked against that key.
-mkdir "$scratch/downloads"
-(cd "$scratch/watch" && uscan --download-current-version --destdir "$scratch/downloads") >"$scratch/uscan.log" 2>&1 ||
+mkdir "$plain/downloads"
+(cd "$plain/watch" && uscan --download-current-version --destdir "$plain/downloads") >"$scratch/uscan.log" 2>&1 ||
   fail "uscan does not download the release tarball and its signature: $(tail -n 3 "$scratch/uscan.log")"
-cmp -s "$tarball" "$scratch/downloads/greet_$version.orig.tar.gz" ||
+cmp -s "$tarball" "$plain/downloads/greet_$version.orig.tar.gz" ||
   fail "uscan's orig, greet_$version.orig.tar.gz, is not the release tarball"
 kill "$server"
 
