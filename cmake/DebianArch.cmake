@@ -1,13 +1,16 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# The Debian architectures of cmake/architectures.txt, read into
-# GREET_DEBIAN_ARCHES (their names) and, for each, GREET_ARCH_<name> (its
-# row). A table, not dpkg-architecture: what a preset targets must not change
-# with the DEB_HOST_* variables that a package build leaves in the environment.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/architectures.txt rows REGEX "^[^#]")
+# The Debian architectures of cmake/architectures.txt, read by
+# tools/architectures into GREET_DEBIAN_ARCHES (their names) and, for each,
+# GREET_ARCH_<name> (its row's other columns, in the table's order). A table,
+# not dpkg-architecture: what a preset targets must not change with the
+# DEB_HOST_* variables that a package build leaves in the environment.
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../tools/architectures OUTPUT_VARIABLE rows
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" rows "${rows}")
 set(GREET_DEBIAN_ARCHES)
 foreach(row IN LISTS rows)
-  string(REGEX MATCHALL "[^ ]+" fields "${row}")
+  string(REPLACE " " ";" fields "${row}")
   list(POP_FRONT fields name)
   list(APPEND GREET_DEBIAN_ARCHES ${name})
   set(GREET_ARCH_${name} ${fields})

@@ -10,17 +10,15 @@ file(COPY ${signatures} DESTINATION ${CPACK_PACKAGE_DIRECTORY})
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.tar\\.gz$")
     # CPack's .tar.gz lists each file with the owner and group of whoever
-    # made it. It is written again with GNU tar as root's, the order, modes
-    # and time stamps of its entries kept.
+    # made it. It is written again as root's, the order, modes and time
+    # stamps of its entries kept.
     set(scratch ${package}.d)
     file(REMOVE_RECURSE ${scratch})
     file(MAKE_DIRECTORY ${scratch})
     execute_process(COMMAND tar -xpzf ${package} -C ${scratch} COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND tar -tzf ${package} OUTPUT_FILE ${scratch}.list COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(
-      COMMAND tar -cf - -C ${scratch} --no-recursion --owner=root:0 --group=root:0 --format=gnu -T ${scratch}.list
-      COMMAND gzip -9n
-      OUTPUT_FILE ${package}.new COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/root-tarball.sh ${package}.new -C ${scratch} --no-recursion
+      -T ${scratch}.list COMMAND_ERROR_IS_FATAL ANY)
     file(RENAME ${package}.new ${package})
     # The .asc goes beside the package that CPack copies from here.
     get_filename_component(name ${package} NAME)

@@ -17,12 +17,9 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-# reads DIR: what release.cmake makes of DIR/NEWS.
-reads() {
-  printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_VERSION} ${GREET_DATE} ${GREET_EPOCH}")\n' "$1" \
-    >"$scratch/print.cmake"
-  "$cmake" -P "$scratch/print.cmake" 2>&1
-}
+# reads DIR: what release.cmake makes of DIR/NEWS (news.cmake, as
+# tools/news-heading prints it).
+reads() { CMAKE=$cmake sh "$1/tools/news-heading" 2>&1; }
 heading=$(head -n 1 "$source/NEWS")
 version=$(reads "$source" | cut -d ' ' -f 1)
 [ "$heading" = "greet $(reads "$source" | cut -d ' ' -f 1,2 | sed 's/ \(.*\)/ (\1)/')" ] ||
@@ -32,8 +29,8 @@ version=$(reads "$source" | cut -d ' ' -f 1)
 while IFS='|' read -r edge date; do
   edge=$(echo $edge) date=$(echo $date)
   tree=$scratch/$edge
-  mkdir -p "$tree/packaging"
-  cp "$source/packaging/release.cmake" "$tree/packaging/" && cp "$source/SECURITY.md" "$tree/"
+  mkdir -p "$tree/packaging" "$tree/tools"
+  cp "$source/packaging/news.cmake" "$tree/packaging/" && cp "$source/tools/news-heading" "$tree/tools/"
   printf 'greet 2.10.3 (%s)\n\n  * A release.\n' "$date" >"$tree/NEWS"
   ours=$(reads "$tree")
   expected="2.10.3 $date $(date -u -d "$date" +%s)"

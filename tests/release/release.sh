@@ -40,7 +40,7 @@ named=$(cut -c 67- "$out/SHA256SUMS" | sort)
 [ "$named" = "$(ls "$out" | grep -vx 'SHA256SUMS\(\.asc\)\{0,1\}' | sort)" ] ||
   fail "SHA256SUMS does not name exactly the files of the release: $(ls "$out" | tr '\n' ' ')"
 artefacts="greet-$version.tar.gz greet-$version-win32.zip greet-$version-win32-tests.zip"
-for arch in $(sed -n 's/^\([a-z0-9]*\) .*/\1/p' "$src/cmake/architectures.txt"); do
+for arch in $(sh "$src/tools/architectures" name); do
   [ "$arch" = "$native" ] && linux=greet-$version-Linux.tar.gz || linux=greet-$version-Linux-$arch.tar.gz
   artefacts="$artefacts $linux"
 done
