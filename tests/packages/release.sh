@@ -58,10 +58,7 @@ greet 1.0.0 (22 Dec 2026)     | a date of another form
 END
 
 # Debian's and Fedora's versions of the release.
-debian=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//')
-[ "$debian" = "$version" ] || fail "debian/changelog's latest upstream version is $debian, not NEWS's $version"
-spec=$(sed -n 's/^Version: *//p' "$source/packaging/greet.spec")
-[ "$spec" = "$version" ] || fail "packaging/greet.spec's Version is $spec, not NEWS's $version"
+versions=$(CMAKE=$cmake sh "$source/tools/check-versions" 2>&1) || fail "$versions"
 
 # The tarball, from a copy of the checkout as it is (tools/dist packs only
 # what was committed), unpacked where there is no git, configures and builds

@@ -77,7 +77,7 @@ modified_debian|||echo "# more" >>debian/rules|untracked or modified files: debi
 no_tag|||git tag -d "v$version"|there is no annotated tag v|
 lightweight_tag|||git tag -d "v$version" && git tag "v$version"|there is no annotated tag v|
 commit_after_tag|||git commit -q --allow-empty -m more|HEAD is not the tag v|
-news_heading|||sed -i "1s/.*/greet $version/" NEWS && git commit -qam heading|NEWS: its latest entry is not headed "greet VERSION (YYYY-MM-DD)": greet|
+news_heading|||sed -i "1s/.*/greet $version/" NEWS && git commit -qam heading|NEWS: its latest entry is not headed "greet VERSION (YYYY-MM-DD)": greet|yes
 news_tomorrow|||sed -i "1s/([0-9-]*)/($(date -u -d tomorrow +%F))/" NEWS && git commit -qam later && git tag -f -a -m later "v$version"|after today|
 debian_version|||sed -i "1s/($version-/(9.9.9-/" debian/changelog && git commit -qam 9.9.9 && git tag -f -a -m 9.9.9 "v$version"|debian/changelog's upstream version is 9.9.9, not NEWS's|
 spec_version|||sed -i "s/^Version:\( *\).*/Version:\19.9.9/" packaging/greet.spec && git commit -qam 9.9.9 && git tag -f -a -m 9.9.9 "v$version"|packaging/greet.spec's Version is 9.9.9, not NEWS's|
