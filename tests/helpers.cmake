@@ -7,7 +7,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/DebianArch.cmake)
 
 # What the build looks for, and the Debian packages it is in: the list that
 # tools/install-deps installs.
-execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/install-deps --programs
+execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/packages --programs
   OUTPUT_VARIABLE greet_programs COMMAND_ERROR_IS_FATAL ANY)
 string(STRIP "${greet_programs}" greet_programs)
 string(REPLACE "\n" ";" greet_programs "${greet_programs}")

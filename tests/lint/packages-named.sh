@@ -9,8 +9,8 @@
 set -u
 source=$1
 failed=0
-listed=$(sh "$source/tools/install-deps" --list)
-programs=$(sh "$source/tools/install-deps" --programs | awk '{ print $2 }')
+listed=$(sh "$source/tools/packages")
+programs=$(sh "$source/tools/packages" --programs | awk '{ print $2 }')
 arches=$(sh "$source/tools/architectures" --except "$(dpkg --print-architecture)" name)
 files=$(find "$source" -path "$source/build" -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print)
 code=$(cat $files | grep -v '^ *#')
