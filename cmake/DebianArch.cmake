@@ -19,8 +19,9 @@ endforeach()
 # greet_debian_arch(ARCH): for the Debian architecture ARCH (arm64, s390x, ...),
 # sets GREET_GNU_TYPE (the triplet of its cross tools and libraries),
 # GREET_GNU_CPU, GREET_QEMU (the qemu-user program that runs its programs
-# here) and GREET_EMULATOR (that program with -L for the loader and C
-# library of a dynamic one).
+# here), GREET_EMULATOR (that program with -L for the loader and C library
+# of a dynamic one) and GREET_STATIC_PIE (yes where Debian 12's toolchain
+# links a static PIE for it, no elsewhere).
 function(greet_debian_arch arch)
   if(NOT arch IN_LIST GREET_DEBIAN_ARCHES)
     list(JOIN GREET_DEBIAN_ARCHES ", " known)
@@ -29,10 +30,12 @@ function(greet_debian_arch arch)
   list(GET GREET_ARCH_${arch} 0 type)
   list(GET GREET_ARCH_${arch} 1 cpu)
   list(GET GREET_ARCH_${arch} 2 qemu)
+  list(GET GREET_ARCH_${arch} 3 static_pie)
   set(GREET_GNU_TYPE ${type} PARENT_SCOPE)
   set(GREET_GNU_CPU ${cpu} PARENT_SCOPE)
   set(GREET_QEMU qemu-${qemu}-static PARENT_SCOPE)
   set(GREET_EMULATOR qemu-${qemu}-static -L /usr/${type} PARENT_SCOPE)
+  set(GREET_STATIC_PIE ${static_pie} PARENT_SCOPE)
 endfunction()
 
 # greet_native_arch(VAR): the Debian name of the architecture being built for.
