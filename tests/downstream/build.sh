@@ -43,6 +43,9 @@ plain)
   extra='! cmake -S "$tree" -B "$work/with tests" -DBUILD_TESTING=ON >"$work/with-tests.log" 2>&1' ;;
 fedora)
   hide="/usr/share/doc /usr/share/common-licenses $(ls /usr/bin/dpkg*)"
+  # Without dpkg the notices ask rpm, whose database Debian's rpm keeps in
+  # the home folder.
+  mkdir "$work/home" && export HOME="$work/home"
   export CFLAGS="-O2 -flto=auto -ffat-lto-objects -fexceptions -g -grecord-gcc-switches -pipe -Wall \
 -Werror=format-security -Wp,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS -fstack-protector-strong \
 -fasynchronous-unwind-tables -fstack-clash-protection -fcf-protection"
@@ -136,7 +139,8 @@ fedora)
 sanitizer)
   grep -q 'greet: the flags ask for a sanitizer (-fsanitize=address,undefined).*so greet is a dynamic PIE' \
     "$work/build.log" || fail "configure did not say that greet is linked dynamically for the sanitizer"
-  grep -q 'which the notices do not cover' "$work/build.log" ||
+  # CMake wraps a warning's lines.
+  tr -s '\n ' '  ' <"$work/build.log" | grep -q 'which the notices do not cover' ||
     fail "the build did not warn of the sanitizer's runtime, which the notices do not cover"
   "$greet" | is_the_line || fail "the sanitized greet does not print the line"
   grep -q 'a sanitizer build (-fsanitize=address,undefined) is for testing only' "$work/install.log" ||

@@ -47,9 +47,16 @@ grep -q '^\[  PASSED  \]' "$work/report" || { echo "FAIL: the kit did not report
 
 # How a user starts the kit, and the cases that depend on it: a batch file on
 # a console, which goes on to its next line, and shows the report readable;
-# two kits at once on one console, both reporting; detached, as a scheduler
-# starts it, with NUL as its output; and from Explorer, on a console it alone
-# holds, where it waits for a key.
+# two kits at once on one console, both reporting, each line of their
+# summaries whole; detached, as a scheduler starts it, with NUL as its output
+# and no console (it made its own, its report says); by a parent without a
+# console, with CREATE_NO_WINDOW or on a window station that shows nothing
+# (a service's), where it ends by itself; by a parent that ignores Ctrl-C,
+# its Ctrl-C cases passing all the same; in a job that lets nothing break
+# away, and in one that does: as Windows 7 (where a job holds no other) it
+# says so, its processes broken away (the job held the kit alone) or ended
+# by their tree; and from Explorer, on a console it alone holds, where it
+# waits for a key, and input that is no key pressed does not end the wait.
 failed=0
 while IFS='|' read -r how filter; do
   out="$kit\\$how" xml="$kit\\$how.xml"
@@ -57,13 +64,13 @@ while IFS='|' read -r how filter; do
   kits=1
   case $how in
   batch)
-    printf '%s\r\n' "$run --gtest_color=yes" "echo after> \"$out.after\"" >"$unix_kit/batch.bat"
+    printf '%s\r\n' "$run" "echo after> \"$out.after\"" >"$unix_kit/batch.bat"
     set -- console "cmd.exe /d /c \"$kit\\batch.bat\"" ;;
   two_on_one_console)
     kits=2
     set -- console "$run" "$(printf '%s\n' "$run" | sed 's/\.xml$/-2.xml/')" ;;
-  detached) set -- detached "$run" ;;
   explorer) set -- explorer "$xml" "$run" ;;
+  *) set -- "$how" "$run" ;;
   esac
   mode=$1
   shift
@@ -73,18 +80,49 @@ while IFS='|' read -r how filter; do
   for report in "$unix_kit/$how"*.xml; do
     grep -q 'failures="0"' "$report" 2>/dev/null || { echo "FAIL: $how: $report does not say no case failed"; failed=1; }
   done
-  [ "$statuses" = "$kits" ] && ! printf '%s\n' "$seen" | grep -q 'without' ||
+  [ "$statuses" = "$kits" ] && ! printf '%s\n' "$seen" | grep -q 'without\|no key pressed\|still running' ||
     { printf '%s\n' "$seen"; cat "$work/$how.log"; echo "FAIL: $how: not every kit ended with status 0"; failed=1; }
   case $how in
   batch)
     [ -f "$unix_kit/$how.after" ] || { echo "FAIL: batch: the batch file did not reach its next line"; failed=1; }
     printf '%s\n' "$seen" | grep -q '^\[  PASSED  \] ' && ! printf '%s\n' "$seen" | grep -q '\[[0-9;]*m' ||
       { printf '%s\n' "$seen"; echo "FAIL: batch: the console does not show a readable report"; failed=1; } ;;
+  two_on_one_console)
+    for line in "Note: Google Test filter = $filter" '[==========] Running 2 tests from 2 test suites.' \
+      '[  PASSED  ] 2 tests.'; do
+      [ "$(printf '%s\n' "$seen" | grep -cxF "$line")" = 2 ] ||
+        { printf '%s\n' "$seen"; echo "FAIL: $how: not two whole lines $line"; failed=1; }
+    done ;;
+  detached)
+    grep -q 'console="its own, hidden"' "$unix_kit/$how.xml" ||
+      { echo "FAIL: $how: the kit did not make a console of its own: it had one"; failed=1; } ;;
+  job*)
+    # The screen's rows, wrapped at its width, as one line without blanks.
+    said=$(printf '%s\n' "$seen" | tr -d '\n ')
+    held=$(printf '%s\n' "$seen" | sed -n 's/^the job held \([0-9]*\) processes$/\1/p')
+    case $version:$how in
+    win7:job) expected=endedbytheirprocesstree ;;
+    win7:job_breakaway) expected=breakawayfromit ;;
+    *) expected= ;;
+    esac
+    if [ -n "$expected" ] && ! printf '%s\n' "$said" | grep -q "$expected"; then
+      printf '%s\n' "$seen"; echo "FAIL: $how: the kit did not say how it runs in a job"; failed=1
+    elif [ -z "$expected" ] && printf '%s\n' "$said" | grep -q 'runsinajob'; then
+      printf '%s\n' "$seen"; echo "FAIL: $how: the kit said it cannot nest jobs, as Windows $version"; failed=1
+    elif [ "$expected" = breakawayfromit ] && [ "$held" != 1 ] ||
+      { [ "$expected" != breakawayfromit ] && [ "${held:-0}" -le 1 ]; }; then
+      printf '%s\n' "$seen"; echo "FAIL: $how: the job held $held processes"; failed=1
+    fi ;;
   esac
 done <<'END'
 batch|*ctrl_c:*console
 two_on_one_console|*ctrl_c:*console
 detached|*
+no_window|*pipe:*console
+service|*pipe:*console
+ignoring|*ctrl_c
+job|*pipe:*console:*ctrl_c
+job_breakaway|*pipe:*console:*ctrl_c
 explorer|*console
 END
 [ "$failed" = 0 ] || exit 1

@@ -9,9 +9,12 @@
 # kit in each broken environment of the second table: it must say in one line
 # what is wrong, with status 2; and the `inherits` double, shown a parent
 # that hands it one handle more (tests/windows/programs/starter.cpp), must
-# name it; and the kit stopped by a Ctrl-C on its console must say so, and
-# end with STATUS_CONTROL_C_EXIT (0xC000013A, whose low byte 58 Wine hands
-# Linux), never 0.
+# name it; and the kit stopped by a Ctrl-C on its console during a case
+# (stopped_in_<case>: one with no file, one whose file the kit opens, one
+# whose file cmd.exe opens) must say so, end with STATUS_CONTROL_C_EXIT
+# (0xC000013A, whose low byte 58 Wine hands Linux), never 0, and leave no
+# file in %TEMP%. %TMP%, which Windows reads before %TEMP%, is named when it
+# is the one broken.
 # usage: rejects.sh KIT_EXE PROGRAMS_DIR WORK_DIR
 set -u
 kit=$1 programs=$2 work=$3
@@ -47,13 +50,14 @@ cp "$kit" "$programs/hang.exe" "$WINEPREFIX/drive_c/alone/"
 kit_path='C:\alone\greet-tests.exe'
 while IFS='|' read -r how status said; do
   case $how in
-  temp_not_writable) set -- cmd.exe /d /c "set TEMP=C:\\nowhere&& set TMP=C:\\nowhere&& $kit_path C:\\alone\\hang.exe" ;;
+  temp_not_writable) set -- cmd.exe /d /c "set TEMP=C:\\nowhere&& set TMP=&& $kit_path C:\\alone\\hang.exe" ;;
+  tmp_not_writable) set -- cmd.exe /d /c "set TMP=C:\\nowhere&& $kit_path C:\\alone\\hang.exe" ;;
   alone) set -- "$kit_path" ;;
   relative_path) set -- cmd.exe /d /c "cd /d C:\\ && $kit_path nothere.exe" ;;
   leaky_parent) set -- "$programs/starter.exe" leaky 'C:\leaky.txt' "$programs/inherits.exe" ;;
-  stopped)
+  stopped*)
     set -- "$programs/starter.exe" stop 'C:\stopped.txt' \
-      "$kit_path --gtest_filter=*pipe C:\\alone\\hang.exe" ;;
+      "$kit_path --gtest_filter=*${how#stopped_in_} C:\\alone\\hang.exe" ;;
   esac
   report=$("$here/wine.sh" "$@" </dev/null 2>&1)
   seen=$?
@@ -69,12 +73,17 @@ while IFS='|' read -r how status said; do
     failed=1
     ;;
   esac
+  left=$(find "$WINEPREFIX/drive_c/users" -name 'greet-*')
+  [ -z "$left" ] || { echo "FAIL: $how: left in %TEMP%: $left"; rm -f $left; failed=1; }
 done <<'END'
 temp_not_writable|2|greet-tests.exe: %TEMP% (C:\nowhere\) cannot be written, error 3: the cases keep their files there
+tmp_not_writable|2|greet-tests.exe: %TMP% (C:\nowhere\) cannot be written, error 3: the cases keep their files there
 alone|2|greet-tests.exe: greet.exe is neither beside it, at C:\alone\greet.exe, nor at C:\greet-*-win32\greet-*-win32\greet.exe, where Explorer extracts *
 relative_path|2|greet-tests.exe: no greet.exe at C:\nothere.exe
 leaky_parent|0|Hello?inherited [1-9]* handles
-stopped|58|*?greet-tests.exe: stopped by Ctrl-C, before its cases had all run
+stopped_in_pipe|58|*?greet-tests.exe: stopped by Ctrl-C, before its cases had all run
+stopped_in_appending_twice|58|*?greet-tests.exe: stopped by Ctrl-C, before its cases had all run
+stopped_in_cmd_redirect_to_file|58|*?greet-tests.exe: stopped by Ctrl-C, before its cases had all run
 END
 sh "$here/wine-prefix.sh" end || failed=1
 [ "$failed" = 0 ] && echo "the kit rejected each wrong greet.exe and each broken environment, saying once what it was, and left nothing"

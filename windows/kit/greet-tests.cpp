@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -217,12 +218,13 @@ void wait(const std::vector<Child>& children, DWORD since, Ends& ends)
 }
 
 // Where a case's greet.exe write, made for the case: the file of its
-// name in %TEMP%, and the console screen buffer of the console cases.
+// name in %TEMP%, and the console screen buffer of the console cases. The
+// file that the kit opens itself is made at once; cmd.exe's it makes.
 struct Place {
-    explicit Place(const Case& c) : file(c.name), err_file(std::string(c.name) + "-err")
+    explicit Place(const Case& c)
+        : file(c.name, c.out == Out::ReadOnlyFile || c.out == Out::AppendFile)
+        , err_file(std::string(c.name) + "-err")
     {
-        if (c.out == Out::ReadOnlyFile)
-            open_file(file.path, GENERIC_WRITE, CREATE_NEW);
         if (c.out == Out::Console)
             screen = new_screen();
     }
@@ -238,7 +240,7 @@ struct Landed {
 
 // One run of case C: its greet.exe started at once, let go together, and
 // waited for; what they left running ended; then their pipes read.
-void run(const Case& c, const Place& place, const Job& job, Ends& ends, Landed& landed)
+void run(const Case& c, const Place& place, Job& job, Ends& ends, Landed& landed)
 {
     Pipe out = make_pipe();
     Pipe err = make_pipe();
@@ -384,7 +386,7 @@ TEST_P(Parent, WritesOneLineAndExitsZero)
     const Case& c = GetParam();
     // Made first, so removed last: once the job has ended every run.
     const Place place(c);
-    const Job job;
+    Job job;
     Ends ends;
     Landed landed;
     for (int i = 0; i < c.runs && ends.still_running == 0; ++i)
@@ -425,6 +427,8 @@ void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
 // The helper's exit codes beyond 0, when it has judged greet.exe.
 constexpr DWORD helper_hung = 3;
 const wchar_t* const helper_option = L"--in-a-console-of-its-own";
+// Turns off the wait for a key at the end.
+const wchar_t* const no_pause = L"--no-pause";
 
 BOOL WINAPI stay(DWORD) { return TRUE; }
 
@@ -492,7 +496,7 @@ TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
             << "Wine refuses to send CTRL_BREAK_EVENT (error 6), even to process group 0: Ctrl-Break "
                "is tested on Windows only";
     const std::wstring self = own_path();
-    const Job job;
+    Job job;
     Pipe said = make_pipe();
     Child child;
     try {
@@ -527,53 +531,119 @@ TEST_P(Ending, EndsGreetBlockedOnAFullPipe)
 INSTANTIATE_TEST_SUITE_P(Control, Ending, testing::ValuesIn(controls),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// GoogleTest's report, with each failure as its message alone: the user has
-// no source file to look at.
-class Report : public testing::TestEventListener {
+// Where the report goes: this program's standard handles as it was started
+// with them, before it may make a console of its own.
+HANDLE report_out = nullptr;
+HANDLE report_err = nullptr;
+
+void say(const std::string& line) { write_line(report_out, line); }
+
+std::string count(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
+// GoogleTest's report as its own printer writes it, but each line whole in
+// one write: two kits on one console, or GoogleTest's printf, which the C
+// runtime writes to a console a character at a time, would mix their
+// letters. Each failure is its message alone: the user has no source file
+// to look at.
+class Report : public testing::EmptyTestEventListener {
 public:
-    explicit Report(testing::TestEventListener* printer) : printer_(printer) {}
+    explicit Report(bool colour) : colour_(colour) {}
+    void OnTestIterationStart(const testing::UnitTest& u, int) override
+    {
+        const std::string filter = GTEST_FLAG_GET(filter);
+        if (filter != "*")
+            say("Note: Google Test filter = " + filter);
+        say(green("[==========]") + "Running " + count(u.test_to_run_count(), "test") + " from " +
+            count(u.test_suite_to_run_count(), "test suite") + ".");
+    }
+    void OnEnvironmentsSetUpStart(const testing::UnitTest&) override
+    {
+        say(green("[----------]") + "Global test environment set-up.");
+    }
+    void OnTestSuiteStart(const testing::TestSuite& s) override
+    {
+        say(green("[----------]") + count(s.test_to_run_count(), "test") + " from " + s.name());
+    }
+    void OnTestStart(const testing::TestInfo& t) override { say(green("[ RUN      ]") + name(t)); }
     void OnTestPartResult(const testing::TestPartResult& result) override
     {
         // GoogleTest begins the message of a failure with "Failed".
         std::string message = result.message();
         if (message.starts_with("Failed\n"))
             message.erase(0, std::strlen("Failed\n"));
-        std::printf("  %s%s\n", result.skipped() ? "skipped: " : "", message.c_str());
-        std::fflush(stdout);
+        std::string lead = result.skipped() ? "  skipped: " : "  ";
+        for (size_t at = 0; at != std::string::npos; lead.clear()) {
+            const size_t end = message.find('\n', at);
+            say(lead + message.substr(at, end == std::string::npos ? end : end - at));
+            at = end == std::string::npos ? end : end + 1;
+        }
     }
-    void OnTestProgramStart(const testing::UnitTest& u) override { printer_->OnTestProgramStart(u); }
-    void OnTestIterationStart(const testing::UnitTest& u, int i) override
+    void OnTestEnd(const testing::TestInfo& t) override
     {
-        printer_->OnTestIterationStart(u, i);
+        const testing::TestResult& result = *t.result();
+        const std::string time = " (" + std::to_string(result.elapsed_time()) + " ms)";
+        if (result.Skipped())
+            say(green("[  SKIPPED ]") + name(t) + time);
+        else if (result.Passed())
+            say(green("[       OK ]") + name(t) + time);
+        else
+            say(red("[  FAILED  ]") + name(t) + param(t) + time);
     }
-    void OnEnvironmentsSetUpStart(const testing::UnitTest& u) override
+    void OnTestSuiteEnd(const testing::TestSuite& s) override
     {
-        printer_->OnEnvironmentsSetUpStart(u);
+        say(green("[----------]") + count(s.test_to_run_count(), "test") + " from " + s.name() + " (" +
+            std::to_string(s.elapsed_time()) + " ms total)");
+        say("");
     }
-    void OnEnvironmentsSetUpEnd(const testing::UnitTest& u) override { printer_->OnEnvironmentsSetUpEnd(u); }
-    void OnTestSuiteStart(const testing::TestSuite& s) override { printer_->OnTestSuiteStart(s); }
-    void OnTestCaseStart(const testing::TestCase& s) override { printer_->OnTestCaseStart(s); }
-    void OnTestStart(const testing::TestInfo& t) override { printer_->OnTestStart(t); }
-    void OnTestDisabled(const testing::TestInfo& t) override { printer_->OnTestDisabled(t); }
-    void OnTestEnd(const testing::TestInfo& t) override { printer_->OnTestEnd(t); }
-    void OnTestSuiteEnd(const testing::TestSuite& s) override { printer_->OnTestSuiteEnd(s); }
-    void OnTestCaseEnd(const testing::TestCase& s) override { printer_->OnTestCaseEnd(s); }
-    void OnEnvironmentsTearDownStart(const testing::UnitTest& u) override
+    void OnEnvironmentsTearDownStart(const testing::UnitTest&) override
     {
-        printer_->OnEnvironmentsTearDownStart(u);
+        say(green("[----------]") + "Global test environment tear-down");
     }
-    void OnEnvironmentsTearDownEnd(const testing::UnitTest& u) override
+    void OnTestIterationEnd(const testing::UnitTest& u, int) override
     {
-        printer_->OnEnvironmentsTearDownEnd(u);
+        say(green("[==========]") + count(u.test_to_run_count(), "test") + " from " +
+            count(u.test_suite_to_run_count(), "test suite") + " ran. (" + std::to_string(u.elapsed_time()) +
+            " ms total)");
+        say(green("[  PASSED  ]") + count(u.successful_test_count(), "test") + ".");
+        list(u, green("[  SKIPPED ]"), u.skipped_test_count(), &testing::TestResult::Skipped);
+        list(u, red("[  FAILED  ]"), u.failed_test_count(), &testing::TestResult::Failed);
+        if (u.failed_test_count() > 0) {
+            say("");
+            say(" " + std::to_string(u.failed_test_count()) + " FAILED TEST" +
+                (u.failed_test_count() == 1 ? "" : "S"));
+        }
     }
-    void OnTestIterationEnd(const testing::UnitTest& u, int i) override
-    {
-        printer_->OnTestIterationEnd(u, i);
-    }
-    void OnTestProgramEnd(const testing::UnitTest& u) override { printer_->OnTestProgramEnd(u); }
 
 private:
-    std::unique_ptr<testing::TestEventListener> printer_;
+    static std::string name(const testing::TestInfo& t)
+    {
+        return std::string(t.test_suite_name()) + "." + t.name();
+    }
+    static std::string param(const testing::TestInfo& t)
+    {
+        return t.value_param() == nullptr ? "" : std::string(", where GetParam() = ") + t.value_param();
+    }
+    [[nodiscard]] std::string coloured(const char* code, const char* tag) const
+    {
+        return (colour_ ? std::string("\x1b[0;") + code + "m" + tag + "\x1b[m" : std::string(tag)) + " ";
+    }
+    [[nodiscard]] std::string green(const char* tag) const { return coloured("32", tag); }
+    [[nodiscard]] std::string red(const char* tag) const { return coloured("31", tag); }
+    // The tests whose result is WHICH, COUNT of them, one line each.
+    static void list(const testing::UnitTest& u, const std::string& tag, int count_of,
+                     bool (testing::TestResult::*which)() const)
+    {
+        if (count_of == 0)
+            return;
+        say(tag + count(count_of, "test") + ", listed below:");
+        for (int i = 0; i < u.total_test_suite_count(); ++i)
+            for (int j = 0; j < u.GetTestSuite(i)->total_test_count(); ++j) {
+                const testing::TestInfo& t = *u.GetTestSuite(i)->GetTestInfo(j);
+                if (t.should_run() && (t.result()->*which)())
+                    say(tag + name(t) + (tag.find("FAILED") != std::string::npos ? param(t) : ""));
+            }
+    }
+    bool colour_;
 };
 
 // A Ctrl-C or Ctrl-Break of the user's, or a closed console, ends the kit
@@ -584,17 +654,18 @@ BOOL WINAPI stopped(DWORD event)
     const char* said = event == CTRL_C_EVENT ? "Ctrl-C"
         : event == CTRL_BREAK_EVENT          ? "Ctrl-Break"
                                              : "its console's end";
-    end_now(std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run\n",
+    end_now(report_err, std::string("greet-tests.exe: stopped by ") + said + ", before its cases had all run",
             static_cast<UINT>(STATUS_CONTROL_C_EXIT));
     return TRUE;
 }
 
-// The kit on a console that it alone holds, as a double click in Explorer
-// makes it: the window would close with its report.
+// The kit on a console that it alone holds, whose window a person sees, as
+// a double click in Explorer makes it: the window would close with its
+// report. Input that is no key pressed (a key let go, the mouse, the
+// window's focus or size) leaves it waiting.
 void wait_for_a_key()
 {
-    std::fputs("Press a key to close this window.\n", stdout);
-    std::fflush(stdout);
+    say("Press a key to close this window.");
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     INPUT_RECORD input{};
     DWORD read = 0;
@@ -606,7 +677,7 @@ void wait_for_a_key()
 // run its cases.
 int broken(const std::wstring& why)
 {
-    std::fwprintf(stderr, L"greet-tests.exe: %ls\n", why.c_str());
+    write_line(report_err, "greet-tests.exe: " + narrow(why));
     return 2;
 }
 
@@ -620,7 +691,8 @@ std::wstring absolute(const std::wstring& path)
 int run_kit(int argc, wchar_t** argv)
 {
     if (argc > 2)
-        return broken(L"usage: greet-tests.exe [GoogleTest's options] [path of greet.exe]");
+        return broken(std::wstring(L"usage: greet-tests.exe [") + no_pause +
+                      L"] [GoogleTest's options] [path of greet.exe]");
     // Both zips hold a folder GREET_ZIP. Unpacked into one folder, greet.exe
     // is beside this program; Explorer's "Extract All" unpacks each zip into a
     // folder named after it, side by side: ...\GREET_ZIP-tests\GREET_ZIP\ and
@@ -646,8 +718,9 @@ int run_kit(int argc, wchar_t** argv)
         CreateFileW((temp + L"greet-" + std::to_wstring(GetCurrentProcessId()) + L"-probe").c_str(),
                     GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!probe.valid())
-        return broken(L"%TEMP% (" + (temp.empty() ? L"none" : temp) + L") cannot be written, error " +
-                      std::to_wstring(GetLastError()) + L": the cases keep their files there");
+        return broken(temp_variable() + L" (" + (temp.empty() ? L"none" : temp) +
+                      L") cannot be written, error " + std::to_wstring(GetLastError()) +
+                      L": the cases keep their files there");
     // The console cases need a console. Started from a command prompt or
     // Explorer, this program has one; detached, it makes one of its own,
     // hidden. The console's host inherits every inheritable handle that
@@ -658,20 +731,41 @@ int run_kit(int argc, wchar_t** argv)
         if (AllocConsole() == 0)
             return broken(widen(failed("no console could be made for the cases on a console")));
         ShowWindow(GetConsoleWindow(), SW_HIDE);
+        testing::Test::RecordProperty("console", "its own, hidden");
     }
-    // GoogleTest colours its report with escapes, which a console shows as
-    // they are unless it processes them (Wine's does not).
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    // The report's colours are escapes, which a console shows as they are
+    // unless it processes them (Wine's does not). A user's --gtest_color=yes
+    // or no stands.
     DWORD mode = 0;
-    if (GetConsoleMode(out, &mode) != 0 &&
-        (SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 ||
-         !takes_escapes()))
-        GTEST_FLAG_SET(color, "no");
+    const bool escapes = GetConsoleMode(report_out, &mode) != 0 &&
+        set_console_mode(report_out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        takes_escapes();
+    std::string colour = GTEST_FLAG_GET(color);
+    std::ranges::transform(colour, colour.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    const bool coloured =
+        colour == "auto" ? escapes : colour == "yes" || colour == "true" || colour == "t" || colour == "1";
+    switch (nesting()) {
+    case Nesting::Nests:
+        break;
+    case Nesting::Breakaway:
+        say("greet-tests.exe runs in a job, and before Windows 8 a job holds no other: its cases' processes "
+            "break away from it, into jobs of the kit's own");
+        break;
+    case Nesting::Silent:
+        say("greet-tests.exe runs in a job, and before Windows 8 a job holds no other: its cases' processes "
+            "are outside it, in jobs of the kit's own");
+        break;
+    case Nesting::Tree:
+        say("greet-tests.exe runs in a job that holds no other and keeps its processes (before Windows 8): "
+            "its cases' processes stay in it, and are ended by their process tree");
+        break;
+    }
     // A Windows parent holds inheritable handles besides those it gives
     // greet.exe; this one must never reach it.
     const Handle bystander = open_file(L"NUL", GENERIC_READ, OPEN_EXISTING);
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
-    listeners.Append(new Report(listeners.Release(listeners.default_result_printer())));
+    delete listeners.Release(listeners.default_result_printer());
+    listeners.Append(new Report(coloured));
     return RUN_ALL_TESTS();
 }
 
@@ -685,14 +779,27 @@ int wmain(int argc, wchar_t** argv)
             std::ranges::find(controls, narrow(argv[2]), [](const Control& c) { return c.name; });
         return control == controls.end() ? 2 : static_cast<int>(helper(*control));
     }
-    // Alone on its console, as Explorer starts it: asked before any other
-    // program can join it.
+    // Alone on a console that a person sees, as Explorer starts it: asked
+    // before any other program can join it. A scheduler, a service or a
+    // program that starts it without a window of its own (CREATE_NO_WINDOW,
+    // SW_HIDE) gets a console that no one can see, and no wait.
     DWORD ids[2];
-    const bool own_console = is_console(GetStdHandle(STD_INPUT_HANDLE)) && GetConsoleProcessList(ids, 2) == 1;
+    bool pause =
+        is_console(GetStdHandle(STD_INPUT_HANDLE)) && GetConsoleProcessList(ids, 2) == 1 && console_seen();
+    wchar_t** const last = std::remove_if(argv + 1, argv + argc,
+                                          [](const wchar_t* arg) { return arg == std::wstring(no_pause); });
+    pause = pause && last == argv + argc;
+    argc = static_cast<int>(last - argv);
+    argv[argc] = nullptr;
+    report_out = GetStdHandle(STD_OUTPUT_HANDLE);
+    report_err = GetStdHandle(STD_ERROR_HANDLE);
+    // What GoogleTest writes itself (--gtest_list_tests), a buffer at a time.
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     SetConsoleCtrlHandler(stopped, TRUE);
     testing::InitGoogleTest(&argc, argv);
     const int status = run_kit(argc, argv);
-    if (own_console)
+    restore_console_mode();
+    if (pause)
         wait_for_a_key();
     return status;
 }
