@@ -23,8 +23,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # build folder, and neither the headers nor the files of the cross
 # toolchain's own copy, which lags behind glibc's security updates. Only the
 # compiler's own headers and libraries come from the toolchain.
-list(GET GREET_ARCH_${GREET_ARCH} 3 static_pie)
-if(static_pie STREQUAL "yes")
+if(GREET_STATIC_PIE STREQUAL "yes")
   if(NOT GREET_SYSROOT)
     set(GREET_SYSROOT ${CMAKE_BINARY_DIR}/sysroot)
   endif()

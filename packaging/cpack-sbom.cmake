@@ -4,7 +4,7 @@
 # ships, stripped and, where asked, signed: writes greet.cdx.json beside the
 # notices, the SBOM that notices.cmake made from the link map, with the
 # SHA-256 and SHA-512 of that program, the release's day (SOURCE_DATE_EPOCH,
-# which cpack-project.cmake sets) as its time stamp, and as its serial number
+# which cpack-source-date-epoch.cmake sets) as its time stamp, and as its serial number
 # the UUID named by the package's address on the home page, the same for
 # every build of it. The test kit's zip, without greet.exe, has none.
 cmake_policy(VERSION 3.25)

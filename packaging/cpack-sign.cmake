@@ -6,7 +6,7 @@
 # own. Then, when a certificate is given, signs greet.exe and the kit's
 # greet-tests.exe with Authenticode (SHA-256), verifies each signature
 # against the certificate's chain and dates, and keeps it apart, as
-# greet.exe.sig, which cpack-post-build.cmake puts beside the packages once
+# greet.exe.sig, which cpack-signatures.cmake puts beside the packages once
 # they are made. A signed release is reproducible: given the folder of its
 # signatures instead (GREET_SIGNATURES), each is attached to this unsigned
 # build, which gives the released file, and is verified and kept as if it

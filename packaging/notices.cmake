@@ -16,7 +16,7 @@
 #   -DVERSION=... -DARCH=... -DOBJDUMP=... -DDPKG_QUERY=... -DHOMEPAGE=... -DCONTACT=...
 #   -DSECURITY_CONTACT=... -DWINDOWS=ON|OFF -P notices.cmake
 cmake_policy(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-source-package.cmake)
 file(STRINGS ${LINKED} paths ENCODING UTF-8)
 list(SORT paths)
 

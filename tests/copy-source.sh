@@ -1,11 +1,10 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Copies the project's own files to DEST as the working tree has them: what
-# git tracks or would track (outside a checkout, all that .gitignore does not
-# name), debian/ too, but BUILD_DIR where that is inside the source, with
-# the modes and owner that tools/dist gives them. The copy
-# is a checkout of its own whose one commit holds them all, so that
+# Copies the project's own files to DEST as the working tree has them
+# (tools/source-files), debian/ too, but BUILD_DIR where that is inside the
+# source, with the modes and owner that tools/dist gives them. The copy is a
+# checkout of its own whose one commit holds them all, so that
 # tools/dist, which packs only what was committed, takes it as it is.
 # usage: copy-source.sh SOURCE_DIR DEST BUILD_DIR
 set -eu
@@ -15,15 +14,7 @@ mkdir -p "$dest"
 set -- .
 case $build in "$src"/*) set -- "$@" ":!${build#"$src"/}" ;; esac
 cd "$src"
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$src" ]; then
-  git ls-files -z --cached --others --exclude-standard -- "$@"
-else
-  # .gitignore read by git, against an empty repository of its own.
-  empty=$(mktemp -d)
-  trap 'rm -rf "$empty"' EXIT
-  git init -q "$empty"
-  git --git-dir="$empty/.git" --work-tree=. ls-files -z --others --exclude-standard -- "$@"
-fi | tar -cf - --null -T - --ignore-failed-read --owner=root:0 --group=root:0 --mode=u+rw,go-w,a+rX | tar -xf - -C "$dest"
+sh tools/source-files "$@" | tar -cf - --null -T - --ignore-failed-read --owner=root:0 --group=root:0 --mode=u+rw,go-w,a+rX | tar -xf - -C "$dest"
 cd "$dest"
 git() { command git -c user.name=greet -c user.email=greet@example.org -c commit.gpgsign=false "$@"; }
 git init -q -b main

@@ -7,7 +7,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/DebianArch.cmake)
 
 # What the build looks for, and the Debian packages it is in: the list that
 # tools/install-deps installs.
-execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/install-deps --programs
+execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/packages --programs
   OUTPUT_VARIABLE greet_programs COMMAND_ERROR_IS_FATAL ANY)
 string(STRIP "${greet_programs}" greet_programs)
 string(REPLACE "\n" ";" greet_programs "${greet_programs}")
@@ -126,10 +126,10 @@ endfunction()
 function(greet_elf_checks name program arch link commands)
   cmake_parse_arguments(PARSE_ARGV 5 arg "" "FIXTURES_REQUIRED" "")
   if(GREET_TEST_HARDENING)
-    add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-elf.sh ${program} ${arch} ${link} ${commands})
-    add_test(NAME ${name}.checksec COMMAND sh ${PROJECT_SOURCE_DIR}/tests/checksec.sh ${program})
+    add_test(NAME ${name}.hardening COMMAND sh ${PROJECT_SOURCE_DIR}/tests/hardening/check-elf.sh ${program} ${arch} ${link} ${commands})
+    add_test(NAME ${name}.checksec COMMAND sh ${PROJECT_SOURCE_DIR}/tests/hardening/checksec.sh ${program})
     add_test(NAME ${name}.hardening.rejects_wrong_files
-      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/wrong-elf.sh ${test_tmp}/${name}.wrong
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tests/hardening/wrong-elf.sh ${test_tmp}/${name}.wrong
       ${program} ${arch} ${link} ${commands})
     set_tests_properties(${name}.hardening ${name}.checksec ${name}.hardening.rejects_wrong_files
       PROPERTIES LABELS hardening)

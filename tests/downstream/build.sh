@@ -164,8 +164,8 @@ esac
 case $row in
 sanitizer | packager-flags) ;;
 *)
-  sh "$tests/check-elf.sh" "$greet" "$arch" default "$commands" || failed=1
-  [ "$row" = emulator ] || sh "$tests/checksec.sh" "$greet" >/dev/null || fail "checksec" ;;
+  sh "$tests/hardening/check-elf.sh" "$greet" "$arch" default "$commands" || failed=1
+  [ "$row" = emulator ] || sh "$tests/hardening/checksec.sh" "$greet" >/dev/null || fail "checksec" ;;
 esac
 [ "$failed" = 0 ] && echo "downstream.$row: built and checked"
 exit "$failed"

@@ -157,8 +157,8 @@ fi
 
 grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "dh_auto_test ran no tests"
 greet=$(ls "$here"/greet/obj-*/greet)
-sh "$tests/check-elf.sh" "$greet" "$arch" dynamic "$(dirname "$greet")/compile_commands.json" || failed=1
-sh "$tests/checksec.sh" "$greet" >/dev/null || fail "checksec finds the hardening missing"
+sh "$tests/hardening/check-elf.sh" "$greet" "$arch" dynamic "$(dirname "$greet")/compile_commands.json" || failed=1
+sh "$tests/hardening/checksec.sh" "$greet" >/dev/null || fail "checksec finds the hardening missing"
 
 # nocheck as an option and as a profile needs no GoogleTest, and builds none.
 again="$work/again"

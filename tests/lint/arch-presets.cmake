@@ -9,14 +9,9 @@
 # usage: cmake -DSOURCE_DIR=... -DNATIVE_ARCH=... -P arch-presets.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE_DIR}/CMakePresets.json presets)
-file(STRINGS ${SOURCE_DIR}/cmake/architectures.txt rows REGEX "^[^#]")
-set(arches)
-foreach(row IN LISTS rows)
-  string(REGEX MATCH "^[^ ]+" arch "${row}")
-  if(NOT arch STREQUAL NATIVE_ARCH)
-    list(APPEND arches ${arch})
-  endif()
-endforeach()
+include(${SOURCE_DIR}/cmake/DebianArch.cmake)
+set(arches ${GREET_DEBIAN_ARCHES})
+list(REMOVE_ITEM arches ${NATIVE_ARCH})
 list(SORT arches)
 
 # The value at the path ARGN of the preset, or NOTFOUND.

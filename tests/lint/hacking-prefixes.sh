@@ -9,7 +9,7 @@
 # CTest writes the log of a run, Testing/Temporary/LastTest.log, into the
 # tree it lists, even with -N: it lists a copy of the build's test files in
 # a tree of its own, so that the log of the suite's run holds every test,
-# without outside.cmake, whose reading marks the start of a run.
+# without home-and-tmp.cmake, whose reading marks the start of a run.
 # usage: hacking-prefixes.sh HACKING.md CTEST BUILD_DIR WORK_DIR
 set -u
 hacking=$1 ctest=$2 build=$3 work=$4
@@ -17,7 +17,7 @@ rm -rf "$work"
 mkdir -p "$work"
 files=$(cd "$build" && find . -name CTestTestfile.cmake)
 printf '%s\n' "$files" | (cd "$build" && xargs -d '\n' cp --parents -t "$work") &&
-  find "$work" -name CTestTestfile.cmake -exec sed -i '/^include(".*\/outside\.cmake")$/d' {} + ||
+  find "$work" -name CTestTestfile.cmake -exec sed -i '/^include(".*\/home-and-tmp\.cmake")$/d' {} + ||
   { echo "FAIL: cannot copy the test files of $build"; exit 1; }
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }

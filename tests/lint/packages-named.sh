@@ -9,9 +9,9 @@
 set -u
 source=$1
 failed=0
-listed=$(sh "$source/tools/install-deps" --list)
-programs=$(sh "$source/tools/install-deps" --programs | awk '{ print $2 }')
-arches=$(awk -v native="$(dpkg --print-architecture)" '!/^#/ && $1 != native { print $1 }' "$source/cmake/architectures.txt")
+listed=$(sh "$source/tools/packages")
+programs=$(sh "$source/tools/packages" --programs | awk '{ print $2 }')
+arches=$(sh "$source/tools/architectures" --except "$(dpkg --print-architecture)" name)
 files=$(find "$source" -path "$source/build" -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print)
 code=$(cat $files | grep -v '^ *#')
 

@@ -31,7 +31,7 @@ $(cat "$scratch/diff")"
 
 # The release as upstream states it (a file for each fact), and the .deb's version.
 upstream=$scratch/upstream
-cmake -DSOURCE_DIR="$src" -DOUTPUT_DIR="$upstream" -P "$(dirname "$0")/upstream.cmake" || fail "cannot read the release"
+cmake -DSOURCE_DIR="$src" -DOUTPUT_DIR="$upstream" -P "$(dirname "$0")/write-release-facts.cmake" || fail "cannot read the release"
 version=$(cat "$upstream/version") date=$(cat "$upstream/date") summary=$(cat "$upstream/summary")
 homepage=$(cat "$upstream/homepage")
 debian_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)

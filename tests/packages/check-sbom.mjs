@@ -7,8 +7,8 @@
 // time stamp, as its serial number the name-based UUID of the package
 // (ARTEFACT) on the home page, the manufacturer with the release's home page
 // and contact, an author or tool, a supplier on every component, where
-// vulnerabilities go (UPSTREAM, the folder of upstream.cmake's facts); its
-// subject is greet at the release's version, with a purl; the program
+// vulnerabilities go (UPSTREAM, the folder of write-release-facts.cmake's
+// facts); its subject is greet at the release's version, with a purl; the program
 // PROGRAM, the file it ships, by its file name, version, SHA-256 and
 // SHA-512 and BSI's properties; its other components are exactly the Debian
 // packages that hold the files the link took (LINKED, from the link map),

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks what a release states and who reads it. packaging/release.cmake
+# Checks what a release states and who reads it. packaging/news.cmake
 # reads NEWS's latest heading as date(1) reads its date, on NEWS and on
 # fixtures at the calendar's edges, and refuses a heading of another form.
 # debian/changelog's upstream version and packaging/greet.spec's Version are
@@ -17,27 +17,24 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-# reads DIR: what release.cmake makes of DIR/NEWS.
-reads() {
-  printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_VERSION} ${GREET_DATE} ${GREET_EPOCH}")\n' "$1" \
-    >"$scratch/print.cmake"
-  "$cmake" -P "$scratch/print.cmake" 2>&1
-}
+# reads DIR: what news.cmake makes of DIR/NEWS, as tools/news-heading
+# prints it.
+reads() { CMAKE=$cmake sh "$1/tools/news-heading" 2>&1; }
 heading=$(head -n 1 "$source/NEWS")
 version=$(reads "$source" | cut -d ' ' -f 1)
 [ "$heading" = "greet $(reads "$source" | cut -d ' ' -f 1,2 | sed 's/ \(.*\)/ (\1)/')" ] ||
-  fail "release.cmake reads '$(reads "$source")' from NEWS's heading '$heading'"
+  fail "news.cmake reads '$(reads "$source")' from NEWS's heading '$heading'"
 
 # edge | the heading's date
 while IFS='|' read -r edge date; do
   edge=$(echo $edge) date=$(echo $date)
   tree=$scratch/$edge
-  mkdir -p "$tree/packaging"
-  cp "$source/packaging/release.cmake" "$tree/packaging/" && cp "$source/SECURITY.md" "$tree/"
+  mkdir -p "$tree/packaging" "$tree/tools"
+  cp "$source/packaging/news.cmake" "$tree/packaging/" && cp "$source/tools/news-heading" "$tree/tools/"
   printf 'greet 2.10.3 (%s)\n\n  * A release.\n' "$date" >"$tree/NEWS"
   ours=$(reads "$tree")
   expected="2.10.3 $date $(date -u -d "$date" +%s)"
-  [ "$ours" = "$expected" ] || fail "$edge: release.cmake reads '$ours', date(1) '$expected'"
+  [ "$ours" = "$expected" ] || fail "$edge: news.cmake reads '$ours', date(1) '$expected'"
 done <<'END'
 epoch          | 1970-01-01
 leap_day       | 2024-02-29
@@ -47,12 +44,12 @@ no_leap_2100   | 2100-03-01
 year_end       | 2026-12-31
 new_year       | 2027-01-01
 END
-# heading | why release.cmake refuses it
+# heading | why news.cmake refuses it
 while IFS='|' read -r heading why; do
   heading=$(echo $heading)
   printf '%s\n\n  * A release.\n' "$heading" >"$scratch/epoch/NEWS"
   out=$(reads "$scratch/epoch")
-  echo "$out" | grep -q 'NEWS: its latest entry is not headed' || fail "release.cmake takes '$heading' ($why): $out"
+  echo "$out" | grep -q 'NEWS: its latest entry is not headed' || fail "news.cmake takes '$heading' ($why): $out"
 done <<'END'
 greet 1.0 (2026-12-22)        | a version of two parts
 greet 1.0.0 2026-12-22        | no parentheses
@@ -61,10 +58,7 @@ greet 1.0.0 (22 Dec 2026)     | a date of another form
 END
 
 # Debian's and Fedora's versions of the release.
-debian=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//')
-[ "$debian" = "$version" ] || fail "debian/changelog's latest upstream version is $debian, not NEWS's $version"
-spec=$(sed -n 's/^Version: *//p' "$source/packaging/greet.spec")
-[ "$spec" = "$version" ] || fail "packaging/greet.spec's Version is $spec, not NEWS's $version"
+versions=$(CMAKE=$cmake sh "$source/tools/check-versions" 2>&1) || fail "$versions"
 
 # The tarball, from a copy of the checkout as it is (tools/dist packs only
 # what was committed), unpacked where there is no git, configures and builds
@@ -85,8 +79,9 @@ tarball=$(GREET_OPENPGP_KEY=release@example.org sh "$scratch/nmu/tools/dist" "$s
 # the release and their checksums and signatures beside the source tarball;
 # debian/watch pointed there, and the key that signed it the
 # debian/upstream/signing-key.asc of uscan's copy.
-homepage=$(printf 'include("%s/packaging/release.cmake")\nmessage("${GREET_HOMEPAGE}")\n' "$source" >"$scratch/home.cmake" &&
-  "$cmake" -P "$scratch/home.cmake" 2>&1)
+"$cmake" -DSOURCE_DIR="$source" -DOUTPUT_DIR="$scratch/facts" -P "$source/tests/packages/write-release-facts.cmake" ||
+  fail "cannot read the release"
+homepage=$(cat "$scratch/facts/homepage")
 mkdir -p "$scratch/www/releases" "$plain/watch/debian/upstream"
 cp "$tarball" "$tarball.asc" "$scratch/www/releases/"
 for package in Linux.tar.gz Linux-arm64.tar.gz win32.zip win32-tests.zip; do
@@ -136,6 +131,6 @@ for tree in "$scratch/greet-$version" "$scratch/nmu"; do
 done
 cmp -s "$scratch/greet-$version/out/man/greet.1" "$scratch/nmu/out/man/greet.1" ||
   fail "a Debian-only changelog entry changes the manual page: $(diff "$scratch/greet-$version/out/man/greet.1" "$scratch/nmu/out/man/greet.1")"
-[ "$failed" = 0 ] && echo "release.cmake reads NEWS as date(1) does; Debian's and Fedora's versions are NEWS's;" \
+[ "$failed" = 0 ] && echo "news.cmake reads NEWS as date(1) does; Debian's and Fedora's versions are NEWS's;" \
   "the tarball has no debian/ and builds alone, and is the same, with its manual page, beside a Debian-only entry"
 exit "$failed"

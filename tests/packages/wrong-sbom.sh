@@ -12,7 +12,7 @@ here=$(dirname "$0")
 top=$(basename "$package" .tar.gz)
 sbom=share/doc/greet/greet.cdx.json
 rm -rf "$scratch" && mkdir -p "$scratch/release" "$scratch/upstream" && tar -xzf "$package" -C "$scratch/release" &&
-  cmake -DSOURCE_DIR="$src" -DOUTPUT_DIR="$scratch/upstream" -P "$here/upstream.cmake" || exit 1
+  cmake -DSOURCE_DIR="$src" -DOUTPUT_DIR="$scratch/upstream" -P "$here/write-release-facts.cmake" || exit 1
 version=$(cat "$scratch/upstream/version")
 other=arm64
 [ "$arch" != arm64 ] || other=amd64

@@ -40,7 +40,7 @@ named=$(cut -c 67- "$out/SHA256SUMS" | sort)
 [ "$named" = "$(ls "$out" | grep -vx 'SHA256SUMS\(\.asc\)\{0,1\}' | sort)" ] ||
   fail "SHA256SUMS does not name exactly the files of the release: $(ls "$out" | tr '\n' ' ')"
 artefacts="greet-$version.tar.gz greet-$version-win32.zip greet-$version-win32-tests.zip"
-for arch in $(sed -n 's/^\([a-z0-9]*\) .*/\1/p' "$src/cmake/architectures.txt"); do
+for arch in $(sh "$src/tools/architectures" name); do
   [ "$arch" = "$native" ] && linux=greet-$version-Linux.tar.gz || linux=greet-$version-Linux-$arch.tar.gz
   artefacts="$artefacts $linux"
 done
@@ -77,7 +77,7 @@ modified_debian|||echo "# more" >>debian/rules|untracked or modified files: debi
 no_tag|||git tag -d "v$version"|there is no annotated tag v|
 lightweight_tag|||git tag -d "v$version" && git tag "v$version"|there is no annotated tag v|
 commit_after_tag|||git commit -q --allow-empty -m more|HEAD is not the tag v|
-news_heading|||sed -i "1s/.*/greet $version/" NEWS && git commit -qam heading|NEWS: its latest entry is not headed "greet VERSION (YYYY-MM-DD)": greet|
+news_heading|||sed -i "1s/.*/greet $version/" NEWS && git commit -qam heading|NEWS: its latest entry is not headed "greet VERSION (YYYY-MM-DD)": greet|yes
 news_tomorrow|||sed -i "1s/([0-9-]*)/($(date -u -d tomorrow +%F))/" NEWS && git commit -qam later && git tag -f -a -m later "v$version"|after today|
 debian_version|||sed -i "1s/($version-/(9.9.9-/" debian/changelog && git commit -qam 9.9.9 && git tag -f -a -m 9.9.9 "v$version"|debian/changelog's upstream version is 9.9.9, not NEWS's|
 spec_version|||sed -i "s/^Version:\( *\).*/Version:\19.9.9/" packaging/greet.spec && git commit -qam 9.9.9 && git tag -f -a -m 9.9.9 "v$version"|packaging/greet.spec's Version is 9.9.9, not NEWS's|

@@ -27,7 +27,8 @@ flags=$(echo "$header" | sed -n 's/^ *Flags: *0x[0-9a-f]*,* *//p')
 interp=$(echo "$segments" | sed -n 's/.*\[Requesting program interpreter: \(.*\)\]$/\1/p')
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd ' ')
 if [ "$link" = default ]; then
-  link=$(awk -v arch="$arch" '$1 == arch { print ($5 == "yes" ? "static" : "dynamic") }' "$here/../cmake/architectures.txt")
+  link=$(sh "$here/../../tools/architectures" name static-pie |
+    awk -v arch="$arch" '$1 == arch { print ($2 == "yes" ? "static" : "dynamic") }')
 fi
 case $link in
 static)
