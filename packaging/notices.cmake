@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Run once greet is linked: writes OUTPUT from TEMPLATE with the "Linked in:"
 # lists of what the link took (LINKED, written from the link map by
-# cmake/linked.cmake), each file under the component of the package that
+# cmake/read-link-map.cmake), each file under the component of the package that
 # holds it (where dpkg knows none, of its name); and SBOM, greet's CycloneDX
 # bill of materials for the program PROGRAM (its path in a package; BINARY
 # in the build tree) of greet VERSION for the Debian architecture ARCH: the

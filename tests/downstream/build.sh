@@ -29,7 +29,7 @@
 set -eu
 row=$1 src=$2 work=$3 arch=$5
 tests=$(cd "$(dirname "$0")/.." && pwd)
-. "$tests/the-line.sh"
+. "$tests/is-the-line.sh"
 rm -rf "$work"
 mkdir -p "$work/empty"
 tree="$work/Quelle, größer" out="$work/Bau, größer" prefix="$work/Ziel, größer"

@@ -5,7 +5,7 @@
 # its manual page land where a shell and man look for them.
 # usage: check-install.sh BUILD_DIR SCRATCH_DIR
 set -eu
-. "$(dirname "$0")/../the-line.sh"
+. "$(dirname "$0")/../is-the-line.sh"
 build=$1 prefix=$2/opt/greet\ prefix
 rm -rf "$2"
 cmake --install "$build" --prefix "$prefix" >/dev/null

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Checks the notices a package carries against what the link of the program
-# in it took (LINKED, read from its link map by cmake/linked.cmake): the
+# in it took (LINKED, read from its link map by cmake/read-link-map.cmake): the
 # "Linked in:" lines name exactly those files, no more and no less; where
 # more than start files and the routines whose terms ask for no notice
 # (libgcc's, libc_nonshared's) is linked in, they carry the licence texts,

@@ -9,7 +9,7 @@
 # usage: check-package.sh PACKAGE SOURCE_DIR ARCH [LAUNCHER...]
 # LAUNCHER: what runs a greet of another architecture here.
 set -u
-. "$(dirname "$0")/../the-line.sh"
+. "$(dirname "$0")/../is-the-line.sh"
 package=$1 src=$2 arch=$3
 shift 3
 failed=0

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
-# Checks cmake/linked.cmake, which the notices and their check share, on
+# Checks cmake/read-link-map.cmake, which the notices and their check share, on
 # small maps in the shapes GCC's and clang's links write: archives that gave
 # members and object files loaded by absolute path are listed, once each,
 # wherever they lie; an archive that gave none, greet's own object and those
@@ -30,10 +30,10 @@ linked-sysroot.map | /usr/lib/gcc-cross/aarch64-linux-gnu/12/crtbeginS.o
 linked-sysroot.map | /usr/lib/gcc-cross/aarch64-linux-gnu/12/libgcc.a"
 failed=0
 for map in $(echo "$took" | cut -d' ' -f1 | uniq); do
-  "$cmake" -DMAP="$source/tests/packages/$map" -DOUTPUT="$scratch/$map.linked" -P "$source/cmake/linked.cmake" ||
+  "$cmake" -DMAP="$source/tests/packages/$map" -DOUTPUT="$scratch/$map.linked" -P "$source/cmake/read-link-map.cmake" ||
     { failed=1; continue; }
   echo "$took" | awk -F ' *[|] *' -v map="$map" '$1 == map { print $2 }' | diff - "$scratch/$map.linked" ||
-    { echo "FAIL: cmake/linked.cmake lists other files from $map (< expected, > listed)"; failed=1; }
+    { echo "FAIL: cmake/read-link-map.cmake lists other files from $map (< expected, > listed)"; failed=1; }
 done
-[ "$failed" = 0 ] && echo "cmake/linked.cmake lists what the fixtures' links took"
+[ "$failed" = 0 ] && echo "cmake/read-link-map.cmake lists what the fixtures' links took"
 exit "$failed"

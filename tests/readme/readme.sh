@@ -8,7 +8,7 @@
 # against .ci/run instead.
 # usage: readme.sh SOURCE_DIR WORK_DIR BUILD_DIR HEADING
 set -eu
-. "$(dirname "$0")/../the-line.sh"
+. "$(dirname "$0")/../is-the-line.sh"
 src=$1 work=$2 build=$3 heading=$4
 rm -rf "$work"
 mkdir -p "$work"

@@ -6,7 +6,7 @@ x86 console program that declares itself (manifest, version), registers no
 structured exception handler, and needs no DLL beyond those of Windows.
 
 usage: check-pe.py EXE COMPILE_COMMANDS_JSON LINKED VERSION LICENSE [KIT_EXE]
-(LINKED: what the link took, as cmake/linked.cmake reads it from the map)
+(LINKED: what the link took, as cmake/read-link-map.cmake reads it from the map)
 
 With KIT_EXE, the test kit must declare itself as greet.exe does.
 """

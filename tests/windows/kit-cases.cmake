@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Run when the kit is built: lists its cases (--gtest_list_tests) under Wine,
 # in a prefix of the build's own (LIST_PREFIX), and writes OUTPUT, which CTest
-# reads: a test windows.parent.<case> for each, that runs the kit's case
+# reads: a test windows.kit_case.<case> for each, that runs the kit's case
 # alone in the tests' prefix (TEST_PREFIX), given the fixture that makes it.
 # usage: cmake -DKIT=... -DWINE=wine.sh -DLIST_PREFIX=... -DTEST_PREFIX=... -DOUTPUT=... -P kit-cases.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${LIST_PREFIX} ${WINE} ${KIT} --gtest_list_tests
@@ -17,7 +17,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #]+\\.)$")
     set(suite ${CMAKE_MATCH_1})
   elseif(line MATCHES "^  ([^ #]+)")
-    set(name windows.parent.${suite}${CMAKE_MATCH_1})
+    set(name windows.kit_case.${suite}${CMAKE_MATCH_1})
     string(APPEND tests "add_test([==[${name}]==] [==[${WINE}]==] [==[${KIT}]==]"
       " [==[--gtest_filter=${suite}${CMAKE_MATCH_1}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT 180 LABELS kit FIXTURES_REQUIRED wine"

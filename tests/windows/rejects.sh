@@ -2,12 +2,12 @@
 # SPDX-FileCopyrightText: 2026 the greet developers
 # SPDX-License-Identifier: MIT
 # Runs a case of the test kit, in a Wine prefix of its own, against each
-# wrong greet.exe of the table (tests/windows/programs/double.cpp): the kit
+# wrong greet.exe of the table (tests/windows/programs/standin.cpp): the kit
 # must fail it, with one line that says in words what greet.exe did and what
 # was expected, and leave nothing in the prefix. A row that says nothing is a
-# double that the kit must pass: it is wrong only where the kit is. Then the
+# stand-in that the kit must pass: it is wrong only where the kit is. Then the
 # kit in each broken environment of the second table: it must say in one line
-# what is wrong, with status 2; and the `inherits` double, shown a parent
+# what is wrong, with status 2; and the `inherits` stand-in, shown a parent
 # that hands it one handle more (tests/windows/programs/starter.cpp), must
 # name it; and the kit stopped by a Ctrl-C on its console during a case
 # (stopped_in_<case>: one with no file, one whose file the kit opens, one
@@ -21,16 +21,16 @@ kit=$1 programs=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/own-prefix.sh"
 failed=0
-while IFS='|' read -r double case said; do
+while IFS='|' read -r standin case said; do
   report=$("$here/wine.sh" "$kit" "--gtest_filter=Start/Parent.WritesOneLineAndExitsZero/$case" \
-    "$programs/$double.exe" </dev/null 2>&1 | tr -d '\r')
+    "$programs/$standin.exe" </dev/null 2>&1 | tr -d '\r')
   if [ -z "$said" ]; then
     printf '%s\n' "$report" | grep -q '^\[  PASSED  \] 1 test' ||
-      { printf '%s\n' "$report"; echo "FAIL: $double, $case: the kit did not pass it"; failed=1; }
+      { printf '%s\n' "$report"; echo "FAIL: $standin, $case: the kit did not pass it"; failed=1; }
   elif [ "$(printf '%s\n' "$report" | grep -cxF "  $said")" != 1 ] ||
     ! printf '%s\n' "$report" | grep -q '^\[  FAILED  \] 1 test'; then
     printf '%s\n' "$report"
-    echo "FAIL: $double, $case: the kit did not fail it saying, once: $said"
+    echo "FAIL: $standin, $case: the kit did not fail it saying, once: $said"
     failed=1
   fi
 done <<'END'
@@ -42,7 +42,7 @@ crash|appending_100_at_once|100 of 100 greet.exe crashed with the exception 0xC0
 leaves_child|pipe|greet.exe left 1 process running, ended by the test
 inherits|pipe|
 END
-# A copy of the kit, and of the double that hangs, alone on the C: drive:
+# A copy of the kit, and of the stand-in that hangs, alone on the C: drive:
 # their paths go on command lines, which the build folder's, with spaces and
 # letters that cmd.exe may read in another locale, would break.
 mkdir -p "$WINEPREFIX/drive_c/alone"

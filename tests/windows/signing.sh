@@ -24,7 +24,7 @@
 set -u
 src=$1 work=$2 unsigned=$3 licence=$4 version=$5 python=$6 modules=$7
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../the-line.sh"
+. "$here/../is-the-line.sh"
 rm -rf "$work"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }

@@ -7,7 +7,7 @@
 # ADVAPI32.dll (where libssp seeds the canary), and it runs.
 # usage: stack-protector.sh PROBE_EXE
 set -u
-. "$(dirname "$0")/../the-line.sh"
+. "$(dirname "$0")/../is-the-line.sh"
 exe=$1
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }

@@ -115,7 +115,7 @@ BOOL WINAPI stay(DWORD) { return TRUE; }
 // Not a timing requirement: only what tells a hang from an end.
 constexpr DWORD bound_ms = 150000;
 
-// In stop mode: once a hang.exe (the double that never ends, which the
+// In stop mode: once a hang.exe (the stand-in that never ends, which the
 // commands run) runs below PROCESS, its child or a child's child, so that
 // whatever the command's case opens for it is open; or once PROCESS has
 // ended.

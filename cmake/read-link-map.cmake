@@ -4,7 +4,7 @@
 # link took of others, one path a line, sorted: every archive that gave
 # members and every object file loaded whole. The program's own objects are
 # given to the linker by relative paths, or come from link-time optimisation.
-# usage: cmake -DMAP=program.map -DOUTPUT=program.linked -P linked.cmake
+# usage: cmake -DMAP=program.map -DOUTPUT=program.linked -P read-link-map.cmake
 # As UTF-8: file(STRINGS) otherwise cuts a path at a letter that is not ASCII.
 file(STRINGS ${MAP} lines ENCODING UTF-8)
 set(linked)
